@@ -1,0 +1,10 @@
+#pragma once
+
+#include "kit/layout.hpp"
+#include "kit/value.hpp"
+
+namespace sonavik::mpeg {
+
+kit::Record parse(const kit::Buffer& frame, const kit::Record& record);
+
+}  // namespace sonavik::mpeg

@@ -1,0 +1,28 @@
+#include "kit/failure.hpp"
+
+#include <utility>
+
+namespace kit {
+
+Place Place::here(std::string_view unit, const char* file, const char* operation, int line) {
+  std::string_view path(file);
+  if (auto slash = path.find_last_of('/'); slash != std::string_view::npos) {
+    path.remove_prefix(slash + 1);
+  }
+  return Place{std::string(unit), operation, std::string(path), line};
+}
+
+Failure::Failure(std::string_view kind, std::optional<std::string> message, Place where,
+                 std::exception_ptr cause)
+    : kind_(kind), message_(std::move(message)), where_(std::move(where)), cause_(std::move(cause)) {}
+
+const char* Failure::what() const noexcept { return message_ ? message_->c_str() : kind_.c_str(); }
+
+void check(bool holds, std::string_view message, std::string_view condition, Place where) {
+  if (holds) return;
+  std::string text = "Assert failed: ";
+  text.append(message).append("\n").append(condition);
+  throw Failure(kinds::assertion, std::move(text), std::move(where));
+}
+
+}  // namespace kit

@@ -1,0 +1,71 @@
+// Fixed-capacity byte buffers and declared byte layouts read out of them:
+// big-endian fields end to end, at an absolute offset.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "kit/value.hpp"
+
+namespace kit {
+
+// A run of bytes of fixed capacity, zero-filled when made.
+class Buffer {
+ public:
+  explicit Buffer(std::int64_t capacity);
+
+  std::int64_t capacity() const { return static_cast<std::int64_t>(bytes_.size()); }
+  std::span<std::uint8_t> bytes() { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+enum class Kind { s8, u16, s32, text, raw };
+
+struct FieldKind {
+  Kind kind;
+  std::int64_t width;
+};
+
+inline constexpr FieldKind s8{Kind::s8, 1};
+inline constexpr FieldKind u16{Kind::u16, 2};
+inline constexpr FieldKind s32{Kind::s32, 4};
+// Fixed-width text: trailing zero bytes dropped, the rest decoded as UTF-8.
+constexpr FieldKind text(std::int64_t n) { return {Kind::text, n}; }
+// A copy of exactly n bytes.
+constexpr FieldKind raw(std::int64_t n) { return {Kind::raw, n}; }
+
+struct Field {
+  std::string_view name;
+  FieldKind kind;
+};
+
+std::int64_t width(std::span<const Field> fields);
+std::int64_t width(std::span<const FieldKind> kinds);
+
+// Reads at an absolute offset; the buffer is never changed. A field outside
+// the buffer raises an out-of-range failure.
+Value read(const Buffer& buf, FieldKind kind, std::int64_t offset = 0);
+// A record layout: the fields by name, in declared order.
+Record read(const Buffer& buf, std::span<const Field> fields, std::int64_t offset = 0);
+// A sequence layout: the values in declared order.
+Seq read(const Buffer& buf, std::span<const FieldKind> kinds, std::int64_t offset = 0);
+
+template <std::size_t N>
+Record read(const Buffer& buf, const std::array<Field, N>& fields, std::int64_t offset = 0) {
+  return read(buf, std::span<const Field>(fields), offset);
+}
+template <std::size_t N>
+Seq read(const Buffer& buf, const std::array<FieldKind, N>& kinds, std::int64_t offset = 0) {
+  return read(buf, std::span<const FieldKind>(kinds), offset);
+}
+
+// The text-field rule on its own.
+std::string text_field(std::span<const std::uint8_t> bytes);
+
+}  // namespace kit

@@ -1,0 +1,138 @@
+// Values and records: immutable data with insertion-ordered records, the
+// shape that the decoders fill and the writers print.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kit {
+
+// A record key: a text, optionally qualified by the unit that owns it.
+struct Name {
+  std::string unit;  // empty when unqualified
+  std::string text;
+
+  Name() = default;
+  // "sonavik.mpeg/bit-rate" is `bit-rate` qualified by `sonavik.mpeg`;
+  // a text without a slash is unqualified.
+  Name(std::string_view full);  // NOLINT(google-explicit-constructor): keys read as literals
+  Name(const char* full) : Name(std::string_view(full)) {}
+
+  bool qualified() const { return !unit.empty(); }
+  std::string full() const { return qualified() ? unit + "/" + text : text; }
+  friend bool operator==(const Name&, const Name&) = default;
+};
+
+// Unqualified names first; then by qualifier, then by text, byte by byte,
+// so that a name sorts before every longer name that begins with it.
+bool name_less(const Name& a, const Name& b);
+
+struct Nil {
+  friend bool operator==(Nil, Nil) { return true; }
+};
+// A bare name, written without quotes (the error report's kinds and frames).
+struct Symbol {
+  std::string text;
+  friend bool operator==(const Symbol&, const Symbol&) = default;
+};
+using Bytes = std::vector<std::uint8_t>;
+
+class Value;
+using Seq = std::vector<Value>;
+struct Entry;
+
+class Record {
+ public:
+  // Defined where Entry is complete.
+  Record();
+  Record(const Record&);
+  Record(Record&&) noexcept;
+  Record& operator=(const Record&);
+  Record& operator=(Record&&) noexcept;
+  ~Record();
+  Record(std::vector<Entry> entries);  // NOLINT(google-explicit-constructor)
+
+  // The value under `key`, or nullptr when the record lacks it.
+  const Value* find(const Name& key) const;
+  // The value under `key`, or Nil when the record lacks it.
+  Value get(const Name& key) const;
+  // A new entry goes last; an existing one keeps its place.
+  Record put(const Name& key, Value value) const;
+  // Sets the value at the end of `path`, creating nested records on the way.
+  Record put_in(std::span<const Name> path, Value value) const;
+  // Entries in ascending name order.
+  Record sorted() const;
+
+  const std::vector<Entry>& entries() const;
+  std::size_t size() const;
+  bool empty() const;
+  friend bool operator==(const Record&, const Record&);
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+class Value {
+ public:
+  using Variant =
+      std::variant<Nil, bool, std::int64_t, double, std::string, Symbol, Seq, Record, Bytes>;
+
+  Value() = default;
+  Value(Nil) {}
+  Value(bool b) : v_(b) {}  // NOLINT(google-explicit-constructor): values read as literals
+  Value(int i) : v_(std::int64_t{i}) {}
+  Value(std::int64_t i) : v_(i) {}
+  Value(double d) : v_(d) {}
+  Value(std::string s) : v_(std::move(s)) {}
+  Value(std::string_view s) : v_(std::string(s)) {}
+  Value(const char* s) : v_(std::string(s)) {}
+  Value(Symbol s) : v_(std::move(s)) {}
+  Value(Seq s) : v_(std::move(s)) {}
+  Value(Record r) : v_(std::move(r)) {}
+  Value(Bytes b) : v_(std::move(b)) {}
+
+  const Variant& variant() const { return v_; }
+  template <typename T>
+  bool is() const {
+    return std::holds_alternative<T>(v_);
+  }
+  template <typename T>
+  const T* as() const {
+    return std::get_if<T>(&v_);
+  }
+  bool is_nil() const { return is<Nil>(); }
+  friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
+
+ private:
+  Variant v_;
+};
+
+struct Entry {
+  Name name;
+  Value value;
+  Entry(Name n, Value v) : name(std::move(n)), value(std::move(v)) {}
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+inline const std::vector<Entry>& Record::entries() const { return entries_; }
+inline std::size_t Record::size() const { return entries_.size(); }
+inline bool Record::empty() const { return entries_.empty(); }
+
+// A truth test: Nil and false are false, every other value is true.
+bool truthy(const Value& v);
+
+// Numeric comparison and addition across integers and doubles. A Nil or
+// non-numeric operand raises a missing-value failure.
+bool num_less(const Value& a, const Value& b);
+Value num_add(const Value& a, const Value& b);
+
+// The shortest text that reads back as the same double, always with a point:
+// 417.0, 0.5.
+std::string double_text(double d);
+
+}  // namespace kit
