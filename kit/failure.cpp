@@ -14,9 +14,14 @@ Place Place::here(std::string_view unit, const char* file, const char* operation
 
 Failure::Failure(std::string_view kind, std::optional<std::string> message, Place where,
                  std::exception_ptr cause)
-    : kind_(kind), message_(std::move(message)), where_(std::move(where)), cause_(std::move(cause)) {}
+    : kind_(kind),
+      message_(std::move(message)),
+      where_(std::move(where)),
+      cause_(std::move(cause)) {}
 
-const char* Failure::what() const noexcept { return message_ ? message_->c_str() : kind_.c_str(); }
+const char* Failure::what() const noexcept {
+  return message_ ? message_->c_str() : kind_.c_str();
+}
 
 void check(bool holds, std::string_view message, std::string_view condition, Place where) {
   if (holds) return;

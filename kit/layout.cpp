@@ -26,7 +26,8 @@ std::span<const std::uint8_t> field_bytes(const Buffer& buf, std::int64_t offset
 Buffer::Buffer(std::int64_t capacity) : bytes_(static_cast<std::size_t>(capacity), 0) {}
 
 std::string text_field(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty() && bytes.back() == 0) bytes = bytes.first(bytes.size() - 1);
+  while (!bytes.empty() && bytes.back() == 0)
+    bytes = bytes.first(bytes.size() - 1);
   return utf8::decode_lossy(bytes);
 }
 
@@ -52,13 +53,15 @@ Value read(const Buffer& buf, FieldKind kind, std::int64_t offset) {
 
 std::int64_t width(std::span<const Field> fields) {
   std::int64_t w = 0;
-  for (const Field& f : fields) w += f.kind.width;
+  for (const Field& f : fields)
+    w += f.kind.width;
   return w;
 }
 
 std::int64_t width(std::span<const FieldKind> kinds) {
   std::int64_t w = 0;
-  for (const FieldKind& k : kinds) w += k.width;
+  for (const FieldKind& k : kinds)
+    w += k.width;
   return w;
 }
 

@@ -36,9 +36,13 @@ inline constexpr FieldKind s8{Kind::s8, 1};
 inline constexpr FieldKind u16{Kind::u16, 2};
 inline constexpr FieldKind s32{Kind::s32, 4};
 // Fixed-width text: trailing zero bytes dropped, the rest decoded as UTF-8.
-constexpr FieldKind text(std::int64_t n) { return {Kind::text, n}; }
+constexpr FieldKind text(std::int64_t n) {
+  return {Kind::text, n};
+}
 // A copy of exactly n bytes.
-constexpr FieldKind raw(std::int64_t n) { return {Kind::raw, n}; }
+constexpr FieldKind raw(std::int64_t n) {
+  return {Kind::raw, n};
+}
 
 struct Field {
   std::string_view name;

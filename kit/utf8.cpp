@@ -54,7 +54,9 @@ std::vector<char32_t> code_points(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
-std::vector<char32_t> code_points(std::string_view text) { return code_points(as_bytes(text)); }
+std::vector<char32_t> code_points(std::string_view text) {
+  return code_points(as_bytes(text));
+}
 
 void append(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -77,11 +79,14 @@ void append(std::string& out, char32_t cp) {
 std::string decode_lossy(std::span<const std::uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char32_t cp : code_points(bytes)) append(out, cp);
+  for (char32_t cp : code_points(bytes))
+    append(out, cp);
   return out;
 }
 
-std::string decode_lossy(std::string_view text) { return decode_lossy(as_bytes(text)); }
+std::string decode_lossy(std::string_view text) {
+  return decode_lossy(as_bytes(text));
+}
 
 std::vector<std::string_view> split(std::string_view text) {
   std::vector<std::string_view> out;
@@ -96,7 +101,8 @@ std::vector<std::string_view> split(std::string_view text) {
 
 std::size_t utf16_length(std::string_view text) {
   std::size_t n = 0;
-  for (char32_t cp : code_points(text)) n += cp > 0xFFFF ? 2 : 1;
+  for (char32_t cp : code_points(text))
+    n += cp > 0xFFFF ? 2 : 1;
   return n;
 }
 

@@ -57,8 +57,8 @@ Record::~Record() = default;
 Record::Record(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 
 const Value* Record::find(const Name& key) const {
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& e) { return e.name == key; });
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == key; });
   return it == entries_.end() ? nullptr : &it->value;
 }
 
@@ -93,7 +93,9 @@ Record Record::sorted() const {
   return out;
 }
 
-bool operator==(const Record& a, const Record& b) { return a.entries_ == b.entries_; }
+bool operator==(const Record& a, const Record& b) {
+  return a.entries_ == b.entries_;
+}
 
 bool truthy(const Value& v) {
   if (v.is_nil()) return false;

@@ -119,9 +119,15 @@ struct Entry {
   friend bool operator==(const Entry&, const Entry&) = default;
 };
 
-inline const std::vector<Entry>& Record::entries() const { return entries_; }
-inline std::size_t Record::size() const { return entries_.size(); }
-inline bool Record::empty() const { return entries_.empty(); }
+inline const std::vector<Entry>& Record::entries() const {
+  return entries_;
+}
+inline std::size_t Record::size() const {
+  return entries_.size();
+}
+inline bool Record::empty() const {
+  return entries_.empty();
+}
 
 // A truth test: Nil and false are false, every other value is true.
 bool truthy(const Value& v);
