@@ -4,21 +4,13 @@ namespace sonavik::id3v2 {
 
 namespace {
 
-// The value under `key` if it is a T; nullptr otherwise. Points into the
-// record, which must outlive the result.
-template <typename T>
-const T* field_as(const kit::Record& r, std::string_view key) {
-  const kit::Value* v = r.find(key);
-  return v ? v->as<T>() : nullptr;
-}
-
 constexpr std::string_view identifier = "ID3";
 constexpr std::int64_t header_length = 10;
 constexpr std::int64_t footer_length = 10;
 constexpr std::int64_t footer_flag_bit = 5;  // mask 0x10 of the flags byte
 
 std::int64_t integer(const kit::Record& r, std::string_view field) {
-  const auto* v = field_as<std::int64_t>(r, field);
+  const auto* v = r.find_as<std::int64_t>(field);
   return v ? *v : 0;
 }
 
@@ -40,7 +32,7 @@ bool is_kth_bit_set(std::int64_t n, std::int64_t k) {
 }
 
 std::int64_t offset(const kit::Record& maybe_id3v2) {
-  const auto* begin = field_as<std::string>(maybe_id3v2, "id3v2-begin");
+  const auto* begin = maybe_id3v2.find_as<std::string>("id3v2-begin");
   if (begin == nullptr || *begin != identifier) return 0;
   const std::int64_t size = unsynchsafe(integer(maybe_id3v2, "synchsafe"));
   const bool has_footer = is_kth_bit_set(integer(maybe_id3v2, "byte-5"), footer_flag_bit);

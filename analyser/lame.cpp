@@ -13,14 +13,6 @@ namespace sonavik::lame {
 
 namespace {
 
-// The value under `key` if it is a T; nullptr otherwise. Points into the
-// record, which must outlive the result.
-template <typename T>
-const T* field_as(const kit::Record& r, std::string_view key) {
-  const kit::Value* v = r.find(key);
-  return v ? v->as<T>() : nullptr;
-}
-
 constexpr std::string_view unit = "sonavik.lame";
 
 // The Xing/Info header with all its optional fields: id, flags, frame count,
@@ -59,7 +51,7 @@ bool is_accepted_revision(std::int64_t rev) {
 }
 
 kit::Record nested(const kit::Record& record, std::string_view key) {
-  const auto* found = field_as<kit::Record>(record, key);
+  const auto* found = record.find_as<kit::Record>(key);
   return found ? *found : kit::Record{};
 }
 
@@ -78,8 +70,8 @@ kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
 
   const kit::Value tag_offset = kit::num_add(id_offset, kit::Value(tag_behind_id));
   const kit::Record tag = kit::read(frame, spec, *tag_offset.as<std::int64_t>());
-  const std::string encoder = *field_as<std::string>(tag, "encoder");
-  const std::int64_t rev = revision(*field_as<std::int64_t>(tag, "rev-method"));
+  const std::string encoder = *tag.find_as<std::string>("encoder");
+  const std::int64_t rev = revision(*tag.find_as<std::int64_t>("rev-method"));
 
   const bool accepted = is_lame_encoder(encoder) && is_accepted_revision(rev);
   const kit::Record judged = record.put(keys::lame_tag, accepted);
@@ -90,7 +82,7 @@ kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
   const kit::Value crc_end = kit::num_add(tag_offset, kit::Value(crc_field_offset()));
   const kit::Value covered = kit::read(frame, kit::raw(*crc_end.as<std::int64_t>()), 0);
   const std::int64_t crc = kit::crc16_arc(*covered.as<kit::Bytes>());
-  const bool crc_valid = crc == *field_as<std::int64_t>(tag, "tag-crc");
+  const bool crc_valid = crc == *tag.find_as<std::int64_t>("tag-crc");
 
   return judged.put(keys::lame, kit::Record{}
                                     .put(keys::encoder, encoder)

@@ -9,14 +9,6 @@ namespace sonavik::mpeg {
 
 namespace {
 
-// The value under `key` if it is a T; nullptr otherwise. Points into the
-// record, which must outlive the result.
-template <typename T>
-const T* field_as(const kit::Record& r, std::string_view key) {
-  const kit::Value* v = r.find(key);
-  return v ? v->as<T>() : nullptr;
-}
-
 constexpr std::string_view unit = "sonavik.mpeg";
 
 constexpr std::int64_t first_version = 1;
@@ -43,24 +35,24 @@ std::int64_t byte(const kit::Seq& header, std::size_t i) {
 }
 
 kit::Record nested(const kit::Record& record) {
-  const auto* mpeg = field_as<kit::Record>(record, keys::mpeg);
+  const auto* mpeg = record.find_as<kit::Record>(keys::mpeg);
   return mpeg ? *mpeg : kit::Record{};
 }
 
 kit::Seq header_of(const kit::Record& mpeg) {
-  const auto* header = field_as<kit::Seq>(mpeg, keys::header);
+  const auto* header = mpeg.find_as<kit::Seq>(keys::header);
   if (header == nullptr) missing("No frame header in the mpeg record");
   return *header;
 }
 
 std::int64_t integer(const kit::Record& mpeg, std::string_view key) {
-  const auto* v = field_as<std::int64_t>(mpeg, key);
+  const auto* v = mpeg.find_as<std::int64_t>(key);
   if (v == nullptr) missing("No integer " + std::string(key) + " in the mpeg record");
   return *v;
 }
 
 bool flag(const kit::Record& mpeg, std::string_view key) {
-  const auto* v = field_as<bool>(mpeg, key);
+  const auto* v = mpeg.find_as<bool>(key);
   if (v == nullptr) missing("No flag " + std::string(key) + " in the mpeg record");
   return *v;
 }

@@ -9,14 +9,6 @@ namespace sonavik::xing {
 
 namespace {
 
-// The value under `key` if it is a T; nullptr otherwise. Points into the
-// record, which must outlive the result.
-template <typename T>
-const T* field_as(const kit::Record& r, std::string_view key) {
-  const kit::Value* v = r.find(key);
-  return v ? v->as<T>() : nullptr;
-}
-
 constexpr std::string_view unit = "sonavik.xing";
 
 constexpr std::string_view xing_id = "Xing";
@@ -35,7 +27,7 @@ kit::Value offsets_at(std::int64_t version, std::int64_t num_channels) {
 }
 
 kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
-  const auto* found = field_as<kit::Record>(record, mpeg::keys::mpeg);
+  const auto* found = record.find_as<kit::Record>(mpeg::keys::mpeg);
   const kit::Record mpeg = found ? *found : kit::Record{};
   const kit::Value header = mpeg.get(mpeg::keys::header);
   const kit::Value version = mpeg.get(mpeg::keys::version);
@@ -56,7 +48,7 @@ kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
   const std::int64_t id_offset = *at.as<std::int64_t>();
 
   const kit::Record id_record = kit::read(frame, spec, id_offset);
-  const std::string id = *field_as<std::string>(id_record, "keyword");
+  const std::string id = *id_record.find_as<std::string>("keyword");
   const bool is_tag = id == xing_id || id == info_id;
   const kit::Record tagged = record.put(keys::xing_tag, is_tag);
   if (!is_tag) return tagged;

@@ -59,6 +59,10 @@ class Record {
 
   // The value under `key`, or nullptr when the record lacks it.
   const Value* find(const Name& key) const;
+  // The value under `key` when it is a T, else nullptr. Points into this
+  // record, unlike get(), whose copy dies with the full expression.
+  template <typename T>
+  const T* find_as(const Name& key) const;
   // The value under `key`, or Nil when the record lacks it.
   Value get(const Name& key) const;
   // A new entry goes last; an existing one keeps its place.
@@ -127,6 +131,12 @@ inline std::size_t Record::size() const {
 }
 inline bool Record::empty() const {
   return entries_.empty();
+}
+
+template <typename T>
+const T* Record::find_as(const Name& key) const {
+  const Value* v = find(key);
+  return v ? v->as<T>() : nullptr;
 }
 
 // A truth test: Nil and false are false, every other value is true.
