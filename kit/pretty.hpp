@@ -1,6 +1,26 @@
-// A pretty printer in the style of Oppen and of Lisp's XP: logical blocks,
-// conditional newlines of four kinds, and a right margin. Writers turn their
-// values into these operations; only the printer measures lines.
+// A pretty printer in the style of Oppen and of Lisp's XP: logical blocks with
+// prefix and suffix, conditional newlines of four kinds, a right margin.
+// Writers turn their values into these operations; only the printer measures.
+//
+// Algorithm: output goes straight through until the first conditional
+// newline; from then on every operation becomes a queued item with a start
+// and end position in one running count of columns. After each item arrives,
+// while the queue does not fit in the rest of the line, its first newline is
+// decided: a linear one breaks when its block is broken or its section (up to
+// the next newline of an enclosing block) does not fit; fill looks only at
+// its subsection (up to the next newline of its own block); miser behaves as
+// linear once its block starts at or past margin minus miser width. A section
+// that still does not fit is decided the same way, recursively. Breaking a
+// block marks every enclosing block broken.
+//
+// Cost: each arriving item may scan the queue, so O(items x queue length);
+// the queue stays about one line long.
+//
+// Deviations from XP: a section is judged on the items queued so far, not on
+// the whole section; a mandatory newline does not by itself break the blocks
+// around it; there are no explicit indentation changes or per-line prefixes,
+// so a block's indentation is its start column. Columns count UTF-16 code
+// units.
 #pragma once
 
 #include <memory>
