@@ -8,7 +8,8 @@
 namespace sonavik::app {
 
 std::int64_t detail::frame_offset(const kit::Record& tag) {
-  if (const auto* offset = tag.get("id3v2-offset").as<std::int64_t>()) return *offset;
+  const kit::Value* offset = tag.find("id3v2-offset");
+  if (const auto* n = offset ? offset->as<std::int64_t>() : nullptr) return *n;
   throw kit::Failure(kit::kinds::missing_value, "The tag decoder gave no id3v2-offset",
                      kit::Place::here("sonavik.app"));
 }

@@ -30,9 +30,12 @@ std::string type_name(const std::type_info& type) {
   int status = 0;
   const std::unique_ptr<char, decltype(&std::free)> demangled(
       abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
-  std::string name = status == 0 && demangled ? demangled.get() : type.name();
-  for (std::size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at)) {
-    name.replace(at, 2, ".");
+  const std::string_view full = status == 0 && demangled ? demangled.get() : type.name();
+  std::string name;
+  for (std::size_t at = 0; at < full.size(); ++at) {
+    const bool scope = full.substr(at, 2) == "::";
+    name += scope ? '.' : full[at];
+    if (scope) ++at;
   }
   return name;
 }

@@ -74,7 +74,8 @@ Split split(std::span<const std::string> args) {
       out.tokens.push_back({true, std::string(flag)});
     } else if (is_short_cluster(arg)) {
       for (std::string_view c : utf8::split(arg.substr(1))) {
-        out.tokens.push_back({false, "-" + std::string(c)});
+        std::string flag = "-";
+        out.tokens.push_back({false, flag.append(c)});
       }
     } else {
       out.arguments.emplace_back(arg);
