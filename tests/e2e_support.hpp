@@ -8,7 +8,7 @@
 //   box.exists("error-report.edn");         // box.read(name) for contents
 //
 // Standard input is /dev/null. Standard output is captured unless the run
-// asks for /dev/full or for a closed descriptor. A run that has not ended
+// asks for one that cannot be written (see Stdout). A run that has not ended
 // after 30 s is killed by SIGALRM, which shows as `signal`.
 #pragma once
 
@@ -31,7 +31,10 @@ namespace e2e {
 inline const std::filesystem::path binary = SONAVIK_BINARY;
 inline const std::filesystem::path fixtures = SONAVIK_FIXTURES;
 
-enum class Stdout { capture, dev_full, closed };
+// Where the run's standard output goes: captured into Outcome::out, to
+// /dev/full (every write fails with ENOSPC), closed, or into a pipe whose
+// reading end is already closed (every write fails with EPIPE).
+enum class Stdout { capture, dev_full, closed, broken_pipe };
 
 struct Outcome {
   std::string out;  // everything written to standard output
@@ -91,6 +94,11 @@ class Sandbox {
     argv.push_back(nullptr);
     const char* out_target = mode == Stdout::dev_full ? "/dev/full" : out_path.c_str();
 
+    int pipe_ends[2] = {-1, -1};
+    if (mode == Stdout::broken_pipe) {
+      if (::pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+      ::close(pipe_ends[0]);
+    }
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -106,10 +114,12 @@ class Sandbox {
       ::close(out);
       ::close(err);
       if (mode == Stdout::closed) ::close(1);
+      if (mode == Stdout::broken_pipe) ::dup2(pipe_ends[1], 1);
       ::alarm(30);
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
     int wstatus = 0;
     while (::waitpid(pid, &wstatus, 0) < 0) {
       if (errno != EINTR) throw std::runtime_error("waitpid failed");

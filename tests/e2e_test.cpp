@@ -135,6 +135,7 @@ TEST(e2e, a_report_that_cannot_be_written_ends_with_status_1_and_no_failure_line
   EXPECT_EQ(o.signal, 0);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err.find(failure_line), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("io-error"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("error-report.edn (Is a directory)"), std::string::npos) << o.err;
   EXPECT_TRUE(std::filesystem::is_directory(box.path(report_file)));
 }
@@ -179,13 +180,15 @@ TEST(e2e, the_frame_is_read_where_the_tag_ends) {
 }
 
 TEST(e2e, an_unwritable_standard_output_takes_the_failure_road) {
-  for (const e2e::Stdout mode : {e2e::Stdout::dev_full, e2e::Stdout::closed}) {
+  for (const e2e::Stdout mode :
+       {e2e::Stdout::dev_full, e2e::Stdout::closed, e2e::Stdout::broken_pipe}) {
     e2e::Sandbox box;
     box.write("empty.mp3", "");
     const e2e::Outcome o = box.run({"empty.mp3"}, mode);
-    SCOPED_TRACE(mode == e2e::Stdout::dev_full ? "/dev/full" : "closed");
+    SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EQ(o.err, failure_line);
     EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.signal, 0);
     ASSERT_TRUE(box.exists(report_file));
     const std::string report = box.read(report_file);
     EXPECT_NE(report.find(":type io-error"), std::string::npos) << report;
@@ -194,9 +197,11 @@ TEST(e2e, an_unwritable_standard_output_takes_the_failure_road) {
 }
 
 TEST(e2e, help_on_an_unwritable_standard_output_ends_with_status_1) {
-  for (const e2e::Stdout mode : {e2e::Stdout::dev_full, e2e::Stdout::closed}) {
+  for (const e2e::Stdout mode :
+       {e2e::Stdout::dev_full, e2e::Stdout::closed, e2e::Stdout::broken_pipe}) {
     e2e::Sandbox box;
     const e2e::Outcome o = box.run({"--help"}, mode);
+    SCOPED_TRACE(static_cast<int>(mode));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.signal, 0);
     EXPECT_NE(o.err.find("Cannot write to standard output"), std::string::npos) << o.err;
