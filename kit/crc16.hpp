@@ -1,3 +1,4 @@
+// CRC-16/ARC, the checksum that LAME tags carry over the start of their frame.
 #pragma once
 
 #include <cstdint>
