@@ -179,6 +179,21 @@ TEST(e2e, the_frame_is_read_where_the_tag_ends) {
   EXPECT_FALSE(box.exists(report_file));
 }
 
+TEST(e2e, a_failure_inside_the_decoders_takes_the_failure_road_before_any_json) {
+  // A valid sync with the reserved layer bits leaves the frame without a
+  // length, which the Xing/Info step cannot compare.
+  e2e::Sandbox box;
+  box.write("reserved-layer.mp3", "\xff\xf9\x90\x64" + std::string(600, '\0'));
+  const e2e::Outcome o = box.run({"reserved-layer.mp3"});
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, failure_line);
+  EXPECT_EQ(o.status, 2);
+  ASSERT_TRUE(box.exists(report_file));
+  const std::string report = box.read(report_file);
+  EXPECT_EQ(report.rfind(report_beginning("\"reserved-layer.mp3\""), 0), 0u) << report;
+  EXPECT_NE(report.find(":type missing-value"), std::string::npos) << report;
+}
+
 TEST(e2e, an_unwritable_standard_output_takes_the_failure_road) {
   for (const e2e::Stdout mode :
        {e2e::Stdout::dev_full, e2e::Stdout::closed, e2e::Stdout::broken_pipe}) {
