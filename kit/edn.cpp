@@ -36,7 +36,13 @@ void append_code_point(std::string& out, char32_t cp) {
 }
 
 std::string key(const Name& name) {
-  return ":" + name.full();
+  std::string k(1, ':');
+  if (name.qualified()) {
+    k += name.unit;
+    k += '/';
+  }
+  k += name.text;
+  return k;
 }
 
 // Turns a value into layout operations; the printer decides the lines.

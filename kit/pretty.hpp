@@ -17,10 +17,11 @@
 // the queue stays about one line long.
 //
 // Deviations from XP: a section is judged on the items queued so far, not on
-// the whole section; a mandatory newline does not by itself break the blocks
-// around it; there are no explicit indentation changes or per-line prefixes,
-// so a block's indentation is its start column. Columns count UTF-16 code
-// units.
+// the whole section; a newline still queued when the rest fits is written
+// without a decision, so a fill newline there never breaks; a mandatory
+// newline does not by itself break the blocks around it; there are no
+// explicit indentation changes or per-line prefixes, so a block's indentation
+// is its start column. Columns count UTF-16 code units.
 #pragma once
 
 #include <memory>
