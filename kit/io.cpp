@@ -31,9 +31,10 @@ std::string descriptor_name(int fd) {
 void write_to(int fd, std::string_view text, std::string_view what) {
   while (!text.empty()) {
     const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      throw Failure(kinds::io, with_reason("Cannot write to " + std::string(what), errno),
+    const int error = put < 0 ? errno : 0;
+    if (error == EINTR) continue;
+    if (error != 0) {
+      throw Failure(kinds::io, with_reason("Cannot write to " + std::string(what), error),
                     Place::here(unit));
     }
     text.remove_prefix(static_cast<std::size_t>(put));
@@ -74,8 +75,10 @@ std::size_t File::read(std::span<std::uint8_t> into) {
   do {
     got = ::read(fd_, into.data(), into.size());
   } while (got < 0 && errno == EINTR);
-  if (got < 0)
-    throw Failure(kinds::io, with_reason("Cannot read " + path_, errno), Place::here(unit));
+  if (got < 0) {
+    const int error = errno;
+    throw Failure(kinds::io, with_reason("Cannot read " + path_, error), Place::here(unit));
+  }
   return static_cast<std::size_t>(got);
 }
 
@@ -85,9 +88,10 @@ std::size_t File::read_at(std::span<std::uint8_t> into, std::int64_t offset) {
     got = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
+    const int error = errno;
     throw Failure(
         kinds::io,
-        with_reason("Cannot read " + path_ + " at offset " + std::to_string(offset), errno),
+        with_reason("Cannot read " + path_ + " at offset " + std::to_string(offset), error),
         Place::here(unit));
   }
   return static_cast<std::size_t>(got);
@@ -98,7 +102,8 @@ void File::close() {
   // has reused, so the file counts as closed whatever the outcome.
   const int fd = std::exchange(fd_, -1);
   if (fd >= 0 && ::close(fd) != 0) {
-    throw Failure(kinds::io, with_reason("Cannot close " + path_, errno), Place::here(unit));
+    const int error = errno;
+    throw Failure(kinds::io, with_reason("Cannot close " + path_, error), Place::here(unit));
   }
 }
 
@@ -108,8 +113,10 @@ void write_all(int fd, std::string_view text) {
 
 void write_file(const std::string& path, std::string_view text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0)
-    throw Failure(kinds::io, with_reason("Cannot create " + path, errno), Place::here(unit));
+  if (fd < 0) {
+    const int error = errno;
+    throw Failure(kinds::io, with_reason("Cannot create " + path, error), Place::here(unit));
+  }
   try {
     write_to(fd, text, path);
   } catch (...) {
@@ -117,7 +124,8 @@ void write_file(const std::string& path, std::string_view text) {
     throw;
   }
   if (::close(fd) != 0) {
-    throw Failure(kinds::io, with_reason("Cannot close " + path, errno), Place::here(unit));
+    const int error = errno;
+    throw Failure(kinds::io, with_reason("Cannot close " + path, error), Place::here(unit));
   }
 }
 
