@@ -1,6 +1,7 @@
 #include "analyser/lame.hpp"
 
-#include <algorithm>  // any_of
+#include <algorithm>  // none_of, find
+#include <array>
 #include <string>
 
 #include "analyser/mpeg.hpp"

@@ -144,7 +144,8 @@ kit::Record bit_rate(const kit::Record& mpeg_parsed) {
   const std::int64_t index = (byte(header_of(mpeg), 2) >> 4) & 0xF;
   const std::int64_t v = integer(mpeg, keys::version);
   const std::int64_t l = integer(mpeg, keys::layer);
-  const auto* kbps = bit_rate_at(v, l, index).as<std::int64_t>();
+  const kit::Value found = bit_rate_at(v, l, index);
+  const auto* kbps = found.as<std::int64_t>();
   if (kbps == nullptr) {
     missing("No bit rate for version " + std::to_string(v) + ", layer " + std::to_string(l));
   }
