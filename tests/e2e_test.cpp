@@ -179,19 +179,20 @@ TEST(e2e, the_frame_is_read_where_the_tag_ends) {
   EXPECT_FALSE(box.exists(report_file));
 }
 
-TEST(e2e, a_failure_inside_the_decoders_takes_the_failure_road_before_any_json) {
-  // A valid sync with the reserved layer bits leaves the frame without a
-  // length, which the Xing/Info step cannot compare.
+TEST(e2e, a_frame_with_the_reserved_layer_bits_is_reported_without_a_tag) {
+  // Every ADTS stream starts with such a header; it has no frame length, so
+  // there is no frame to look into, and that is no failure.
   e2e::Sandbox box;
   box.write("reserved-layer.mp3", "\xff\xf9\x90\x64" + std::string(600, '\0'));
   const e2e::Outcome o = box.run({"reserved-layer.mp3"});
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, failure_line);
-  EXPECT_EQ(o.status, 2);
-  ASSERT_TRUE(box.exists(report_file));
-  const std::string report = box.read(report_file);
-  EXPECT_EQ(report.rfind(report_beginning("\"reserved-layer.mp3\""), 0), 0u) << report;
-  EXPECT_NE(report.find(":type missing-value"), std::string::npos) << report;
+  EXPECT_EQ(o.out, R"({"id3v2-offset":0,
+ "mpeg":{"header":[-1, -7, -112, 100], "version":1, "layer":0},
+ "mpeg-valid?":true,
+ "xing-tag?":false}
+)");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_FALSE(box.exists(report_file));
 }
 
 TEST(e2e, an_unwritable_standard_output_takes_the_failure_road) {
