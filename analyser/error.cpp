@@ -40,7 +40,7 @@ std::string type_name(const std::type_info& type) {
   return name;
 }
 
-Link link_of(std::exception_ptr failure) {
+Link link_of(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const kit::Failure& f) {
@@ -68,7 +68,7 @@ kit::Record chain_entry(const Link& link) {
 
 }  // namespace
 
-kit::Record describe(std::exception_ptr failure) {
+kit::Record describe(const std::exception_ptr& failure) {
   std::vector<Link> chain;
   for (std::exception_ptr at = failure; at; at = chain.back().cause)
     chain.push_back(link_of(at));
@@ -83,6 +83,7 @@ kit::Record describe(std::exception_ptr failure) {
     if (chain.back().at) trace.push_back(frame(*chain.back().at));
     cause = chain.back().message;
   }
+  // cppcheck-suppress accessMoved ; each value is moved once, into its own entry
   kit::Record description = kit::Record{}.put("via", std::move(via)).put("trace", std::move(trace));
   if (cause) description = description.put("cause", *cause);
   return description;

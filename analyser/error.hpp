@@ -12,7 +12,7 @@ inline constexpr const char* report_file = "error-report.edn";
 // The failure description of a caught failure: `via` (one entry per failure
 // of the cause chain, outermost first), `trace` (the frames of the innermost
 // failure) and `cause` (the innermost failure's message, when it has one).
-kit::Record describe(std::exception_ptr failure);
+kit::Record describe(const std::exception_ptr& failure);
 
 kit::Record create_report(const kit::Record& arguments, const kit::Record& options,
                           const kit::Record& error);

@@ -74,7 +74,7 @@ kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
   const std::int64_t rev = revision(*tag.find_as<std::int64_t>("rev-method"));
 
   const bool accepted = is_lame_encoder(encoder) && is_accepted_revision(rev);
-  const kit::Record judged = record.put(keys::lame_tag, accepted);
+  kit::Record judged = record.put(keys::lame_tag, accepted);
   if (!accepted) return judged;
 
   // The CRC covers the frame from its first byte up to the tag's own CRC

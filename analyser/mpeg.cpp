@@ -192,12 +192,12 @@ kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
 
   const kit::Seq header = kit::read(frame, spec);
   const bool valid = is_valid(header);
-  const kit::Record checked = record.put(keys::mpeg_valid, valid);
+  kit::Record checked = record.put(keys::mpeg_valid, valid);
   if (!valid) return checked;
 
   const std::int64_t v = version(header);
   const std::int64_t l = layer(header);
-  const kit::Record started = checked.put(
+  kit::Record started = checked.put(
       keys::mpeg,
       kit::Record{}.put(keys::header, header).put(keys::version, v).put(keys::layer, l));
   // The reserved layer code leaves nothing to look up.

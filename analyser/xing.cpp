@@ -50,7 +50,7 @@ kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
   const kit::Record id_record = kit::read(frame, spec, id_offset);
   const std::string id = *id_record.find_as<std::string>("keyword");
   const bool is_tag = id == xing_id || id == info_id;
-  const kit::Record tagged = record.put(keys::xing_tag, is_tag);
+  kit::Record tagged = record.put(keys::xing_tag, is_tag);
   if (!is_tag) return tagged;
   return tagged.put(keys::xing, kit::Record{}.put(keys::keyword, id).put(keys::offset, id_offset));
 }

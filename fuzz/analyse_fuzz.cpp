@@ -279,8 +279,11 @@ Expected expected(std::span<const std::uint8_t> file) {
       size = (size << 7) | (at(i) & 0x7F);
     e.id3v2_offset = 10 + size + ((at(5) & 0x10) ? 10 : 0);
   }
-  for (std::size_t i = 0; i < 4; ++i)
-    e.header[i] = static_cast<std::int8_t>(at(e.id3v2_offset + static_cast<std::int64_t>(i)));
+  // Header bytes print as signed values: 0xFF is -1.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::int64_t b = at(e.id3v2_offset + static_cast<std::int64_t>(i));
+    e.header[i] = b >= 0x80 ? b - 0x100 : b;
+  }
   e.mpeg_valid = at(e.id3v2_offset) == 0xFF && (at(e.id3v2_offset + 1) & 0xF0) == 0xF0;
   return e;
 }

@@ -10,15 +10,15 @@ constexpr std::uint16_t reflected_poly = 0xA001;
 
 // The byte-at-a-time table of the reflected register (Sarwate's method).
 constexpr std::array<std::uint16_t, 256> make_table() {
-  std::array<std::uint16_t, 256> table{};
-  for (std::size_t b = 0; b < table.size(); ++b) {
+  std::array<std::uint16_t, 256> out{};
+  for (std::size_t b = 0; b < out.size(); ++b) {
     auto reg = static_cast<std::uint16_t>(b);
     for (int bit = 0; bit < 8; ++bit) {
       reg = static_cast<std::uint16_t>((reg & 1u) ? (reg >> 1) ^ reflected_poly : reg >> 1);
     }
-    table[b] = reg;
+    out[b] = reg;
   }
-  return table;
+  return out;
 }
 
 constexpr std::array<std::uint16_t, 256> table = make_table();

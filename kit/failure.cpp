@@ -17,6 +17,7 @@ Failure::Failure(std::string_view kind, std::optional<std::string> message, Plac
     : kind_(kind),
       message_(std::move(message)),
       where_(std::move(where)),
+      // NOLINTNEXTLINE(bugprone-throw-keyword-missing): stores a pointer to the cause
       cause_(std::move(cause)) {}
 
 const char* Failure::what() const noexcept {

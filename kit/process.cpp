@@ -11,7 +11,7 @@ namespace kit::process {
 
 namespace {
 
-std::string describe_one(std::exception_ptr failure, std::exception_ptr& cause) {
+std::string describe_one(const std::exception_ptr& failure, std::exception_ptr& cause) {
   cause = nullptr;
   try {
     std::rethrow_exception(failure);
@@ -42,7 +42,7 @@ void write_err(const std::string& text) {
 
 }  // namespace
 
-std::string describe_unhandled(std::exception_ptr failure) {
+std::string describe_unhandled(const std::exception_ptr& failure) {
   std::string text = "Unhandled failure: ";
   for (std::exception_ptr at = failure; at;) {
     std::exception_ptr cause;

@@ -22,6 +22,6 @@ int run(int argc, char** argv, Main main);
 
 // The text that `run` prints for a failure that escaped: one line per
 // failure of the cause chain, with its kind, message and where it was raised.
-std::string describe_unhandled(std::exception_ptr failure);
+std::string describe_unhandled(const std::exception_ptr& failure);
 
 }  // namespace kit::process

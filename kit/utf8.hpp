@@ -32,7 +32,7 @@ std::string decode_lossy(std::string_view text);
 // The input cut into its decoded units, each keeping its original bytes.
 std::vector<std::string_view> split(std::string_view text);
 
-void append(std::string& out, char32_t code_point);
+void append(std::string& out, char32_t cp);
 
 // Length in UTF-16 code units.
 std::size_t utf16_length(std::string_view text);
