@@ -1,7 +1,9 @@
 // Argument vectors (the input cut at its zero bytes, which no real argument
 // can hold) through the option reader and the command decision. A small
 // reference of the splitting and matching rules, written here apart from the
-// reader, says what the decision must be.
+// reader, says what the decision must be. A decision to analyse one file
+// also has the error report of a failed open rendered, since any text can
+// reach the report as a file name.
 #include <cstdint>
 #include <cstdio>   // fprintf
 #include <cstdlib>  // abort
@@ -12,6 +14,9 @@
 #include <vector>
 
 #include "analyser/cli.hpp"
+#include "analyser/error.hpp"
+#include "kit/edn.hpp"
+#include "kit/failure.hpp"
 #include "kit/options.hpp"
 #include "kit/process.hpp"
 #include "kit/utf8.hpp"
@@ -125,6 +130,79 @@ std::size_t lines_in(std::string_view text) {
   return n;
 }
 
+// Strings and other tokens (keys, bare names, numbers, nil) on one line of
+// EDN; between any two the writer puts a conditional newline.
+std::size_t tokens_on(std::string_view line) {
+  constexpr std::string_view punctuation = " ,{}[]()";
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    if (line[i] == '"') {
+      ++n;
+      for (++i; i < line.size() && line[i] != '"'; ++i)
+        if (line[i] == '\\') ++i;
+      ++i;
+    } else if (punctuation.find(line[i]) == std::string_view::npos) {
+      ++n;
+      while (i < line.size() && line[i] != '"' &&
+             punctuation.find(line[i]) == std::string_view::npos)
+        ++i;
+    } else {
+      ++i;
+    }
+  }
+  return n;
+}
+
+// The text of the EDN string that starts at `at`, escapes undone.
+std::string edn_string(std::string_view text, std::size_t at) {
+  constexpr std::string_view escaped = "ntr\"\\fb";
+  constexpr std::string_view meant = "\n\t\r\"\\\f\b";
+  std::string out;
+  for (++at; at < text.size() && text[at] != '"'; ++at) {
+    if (text[at] != '\\') {
+      out += text[at];
+      continue;
+    }
+    const auto i = escaped.find(text[++at]);
+    if (i == std::string_view::npos) return "<unknown escape>";
+    out += meant[i];
+  }
+  return out;
+}
+
+void check_report(const std::string& file, const std::vector<std::string>& args) {
+  const auto failure = std::make_exception_ptr(kit::Failure(kit::kinds::file_not_found,
+                                                            file + " (No such file or directory)",
+                                                            kit::Place::here("sonavik.app")));
+  const std::string report = kit::edn::pretty(sonavik::error::create_report(
+      kit::Record{}.put("file", file), kit::Record{}, sonavik::error::describe(failure)));
+  if (!report.starts_with("{:args") || !report.ends_with("}\n")) finding("report shape", args);
+  if (kit::utf8::decode_lossy(report) != report) finding("report not UTF-8", args);
+  bool in_string = false;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    const char c = report[i];
+    if (in_string && std::string_view("\n\t\r\f\b").find(c) != std::string_view::npos) {
+      finding("a text in the report holds a raw control character", args);
+    }
+    if (in_string && c == '\\') ++i;
+    if (c == '"') in_string = !in_string;
+  }
+  std::size_t from = 0;
+  for (std::size_t nl; (nl = report.find('\n', from)) != std::string::npos; from = nl + 1) {
+    const std::string_view line = std::string_view(report).substr(from, nl - from);
+    if (line.ends_with(' ')) finding("a report line ends with a space", args);
+    if (kit::utf8::utf16_length(line) > 72 && tokens_on(line) > 1) {
+      finding("a breakable report line is longer than 72", args);
+    }
+  }
+  const std::size_t key = report.find(":file");
+  const std::size_t quote = report.find('"', key);
+  if (key == std::string::npos || quote == std::string::npos ||
+      edn_string(report, quote) != kit::utf8::decode_lossy(file)) {
+    finding("the report does not give the file name back", args);
+  }
+}
+
 void check(const std::vector<std::string>& args) {
   const Expected e = reference(args);
   const kit::options::Result parsed = kit::options::parse(args, sonavik::cli::option_specs);
@@ -164,6 +242,7 @@ void check(const std::vector<std::string>& args) {
         d.get("arguments") != kit::Value(file) || d.get("options") != kit::Value(kit::Record{})) {
       finding("one-file decision differs", args);
     }
+    check_report(e.arguments.front(), args);
   } else if (keys != std::vector<std::string>{"exit-message"} || !text || *text != usage) {
     finding("usage expected", args);
   }
