@@ -1,6 +1,6 @@
 #include "kit/process.hpp"
 
-#include <csignal>  // signal, SIGPIPE
+#include <csignal>  // signal, SIGPIPE, SIGXFSZ
 #include <cstdlib>  // _Exit
 
 #include <unistd.h>
@@ -58,6 +58,9 @@ int run(int argc, char** argv, Main main) {
   // A closed pipe on standard output must surface as a failed write, which
   // the program reports, not as a signal that ends it silently.
   std::signal(SIGPIPE, SIG_IGN);
+  // Likewise a write past the file-size limit (ulimit -f): it fails with
+  // EFBIG instead of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     main(std::vector<std::string>(argv + 1, argv + argc));
     return 0;

@@ -3,7 +3,8 @@
 // run after 30 s), never by a signal, with its own outcome, and change
 // nothing on disk but the report file.
 #include <fcntl.h>
-#include <sys/stat.h>  // mkfifo
+#include <sys/resource.h>  // setrlimit
+#include <sys/stat.h>      // mkfifo
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,28 @@ struct Case {
   std::string out;                                 // the whole of standard output
   std::optional<std::vector<std::string>> report;  // texts the report holds; none: no report
   e2e::Stdout mode = e2e::Stdout::capture;
+  std::optional<rlim_t> file_size_limit = std::nullopt;  // bytes, as ulimit -f sets it
+};
+
+// Lowers the limit on the size of written files for the runs in its scope;
+// the binary inherits it.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::optional<rlim_t> bytes) {
+    if (!bytes || ::getrlimit(RLIMIT_FSIZE, &old_) != 0) return;
+    rlimit lowered = old_;
+    lowered.rlim_cur = *bytes;
+    active_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~FileSizeLimit() {
+    if (active_) ::setrlimit(RLIMIT_FSIZE, &old_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  bool active_ = false;
 };
 
 void run_case(const Case& c) {
@@ -80,7 +103,10 @@ void run_case(const Case& c) {
   Held held;
   const std::vector<std::string> args = c.setup(box, held);
   const auto before = snapshot(box.dir());
-  const e2e::Outcome o = box.run(args, c.mode);
+  const e2e::Outcome o = [&] {
+    const FileSizeLimit limit(c.file_size_limit);
+    return box.run(args, c.mode);
+  }();
   EXPECT_EQ(o.signal, 0);
   EXPECT_EQ(o.status, c.status);
   EXPECT_EQ(o.out, c.out);
@@ -141,6 +167,10 @@ const std::string no_tag_tail = " \"xing-tag?\":false}\n";
 std::string stereo_report(std::string_view head, std::string_view tail) {
   return frame_report(0, "4", head, tail);
 }
+
+const std::string full_lame_head =
+    " \"lame\":{\"encoder\":\"LAME3.100\", \"revision\":0, \"crc-valid?\":true},\n"
+    " \"lame-tag?\":true,\n";
 
 std::string stereo_cut(std::size_t length) {
   return e2e::fixture("lame-stereo-44k.mp3").substr(0, length);
@@ -223,6 +253,15 @@ TEST(hostile, special_files_end_in_a_report_or_an_analysis_never_a_hang) {
   };
   for (const Case& c : cases)
     run_case(c);
+}
+
+TEST(hostile, a_file_size_limit_on_standard_output_is_a_failed_write_not_a_signal) {
+  // The JSON (387 bytes) stops at the limit; the report, about 300 bytes,
+  // still fits.
+  run_case({"ulimit -f", file(e2e::fixture("lame-stereo-44k.mp3")), 2,
+            stereo_report(full_lame_head, info_tail).substr(0, 380),
+            std::vector<std::string>{":type io-error", "standard output (File too large)"},
+            e2e::Stdout::capture, 380});
 }
 
 TEST(hostile, awkward_file_names_open_by_their_bytes_and_print_escaped) {
