@@ -1,7 +1,8 @@
 // Hostile inputs through the real binary: odd sizes, cut files, special
 // files and awkward names. Each run must end by itself (the helper kills a
 // run after 30 s), never by a signal, with its own outcome, and change
-// nothing on disk but the report file.
+// nothing on disk but the report file, which an older report stands in for
+// until a failure replaces it whole.
 #include <fcntl.h>
 #include <sys/resource.h>  // setrlimit
 #include <sys/stat.h>      // mkfifo
@@ -15,7 +16,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.hpp"
@@ -26,6 +30,7 @@ namespace fs = std::filesystem;
 
 const std::string report_file = "error-report.edn";
 const std::string failure_line = "Problems parsing, please provide error-report.edn file...\n";
+const std::string older_report = "an older report\n";
 
 // What a file looks like from outside; contents only for small regular files.
 struct FileState {
@@ -71,7 +76,7 @@ struct Case {
   std::function<std::vector<std::string>(const e2e::Sandbox&, Held&)> setup;
   int status;
   std::string out;                                 // the whole of standard output
-  std::optional<std::vector<std::string>> report;  // texts the report holds; none: no report
+  std::optional<std::vector<std::string>> report;  // texts of a new report; none: no new one
   e2e::Stdout mode = e2e::Stdout::capture;
   std::optional<rlim_t> file_size_limit = std::nullopt;  // bytes, as ulimit -f sets it
 };
@@ -102,6 +107,7 @@ void run_case(const Case& c) {
   e2e::Sandbox box;
   Held held;
   const std::vector<std::string> args = c.setup(box, held);
+  box.write(report_file, older_report);
   const auto before = snapshot(box.dir());
   const e2e::Outcome o = [&] {
     const FileSizeLimit limit(c.file_size_limit);
@@ -112,10 +118,12 @@ void run_case(const Case& c) {
   EXPECT_EQ(o.out, c.out);
   EXPECT_EQ(o.err, c.status == 2 ? failure_line : "");
   EXPECT_TRUE(snapshot(box.dir()) == before) << "something besides the report changed";
-  ASSERT_EQ(box.exists(report_file), c.report.has_value());
-  if (!c.report) return;
   const std::string report = box.read(report_file);
-  EXPECT_TRUE(report.ends_with("}\n")) << report;
+  if (!c.report) {
+    EXPECT_EQ(report, older_report);
+    return;
+  }
+  EXPECT_TRUE(report.starts_with("{:args") && report.ends_with("}\n")) << report;
   for (const std::string& part : *c.report)
     EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
 }
