@@ -1,5 +1,24 @@
 #include "analyser/app.hpp"
-#include "kit/stub.hpp"
+
+#include "analyser/id3v2.hpp"
+#include "analyser/lame.hpp"
+#include "analyser/mpeg.hpp"
+#include "analyser/xing.hpp"
+
 namespace sonavik::app {
-kit::Record parse(const std::string&) { KIT_NOT_YET(); }
+
+std::int64_t detail::frame_offset(const kit::Record& tag) {
+  const kit::Value* offset = tag.find("id3v2-offset");
+  if (const auto* n = offset ? offset->as<std::int64_t>() : nullptr) return *n;
+  throw kit::Failure(kit::kinds::missing_value, "The tag decoder gave no id3v2-offset",
+                     kit::Place::here("sonavik.app"));
+}
+
+kit::Record parse(const std::string& file) {
+  return detail::read_with(file, id3v2::parse,
+                           [](const kit::Buffer& frame, const kit::Record& tag) {
+                             return lame::parse(frame, xing::parse(frame, mpeg::parse(frame, tag)));
+                           });
+}
+
 }  // namespace sonavik::app

@@ -1,3 +1,4 @@
+// The error report: what a failed run leaves for the user to send back.
 #pragma once
 
 #include <exception>
@@ -8,8 +9,9 @@ namespace sonavik::error {
 
 inline constexpr const char* report_file = "error-report.edn";
 
-// The failure description of a caught failure: via, trace, cause (and data,
-// phase where the failure carries them).
+// The failure description of a caught failure: `via` (one entry per failure
+// of the cause chain, outermost first), `trace` (the frames of the innermost
+// failure) and `cause` (the innermost failure's message, when it has one).
 kit::Record describe(std::exception_ptr failure);
 
 kit::Record create_report(const kit::Record& arguments, const kit::Record& options,

@@ -40,7 +40,7 @@ inline constexpr std::array<kit::FieldKind, 4> spec{kit::s8, kit::s8, kit::s8, k
 // by the number named in its comment; a key outside a level has no entry.
 
 // kbit/s; bit_rates[version 1..2][layer 1..4][index 0..15]
-static constexpr std::array<std::array<std::array<std::int64_t, 16>, 4>, 2> bit_rates{{
+inline constexpr std::array<std::array<std::array<std::int64_t, 16>, 4>, 2> bit_rates{{
     {{
         {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},  // 1/I
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},     // 1/II
@@ -56,13 +56,13 @@ static constexpr std::array<std::array<std::array<std::int64_t, 16>, 4>, 2> bit_
 }};
 
 // Hz; sample_rates[version 1..2][index 0..3]
-static constexpr std::array<std::array<std::int64_t, 4>, 2> sample_rates{{
+inline constexpr std::array<std::array<std::int64_t, 4>, 2> sample_rates{{
     {44100, 48000, 32000, 0},  // MPEG-1
     {22050, 24000, 16000, 0},  // MPEG-2
 }};
 
 // samples_per_frame[version 1..2][layer 0..3]
-static constexpr std::array<std::array<std::int64_t, 4>, 2> samples_per_frame{{
+inline constexpr std::array<std::array<std::int64_t, 4>, 2> samples_per_frame{{
     {0, 384, 1152, 1152},  // MPEG-1
     {0, 384, 1152, 576},   // MPEG-2
 }};

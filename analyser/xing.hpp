@@ -20,7 +20,7 @@ inline constexpr std::string_view offset = "sonavik.xing/offset";
 inline constexpr std::array<kit::Field, 1> spec{{{"keyword", kit::text(4)}}};
 
 // Side-information bytes; offsets[version 1..2][num-channels 1..2].
-static constexpr std::array<std::array<std::int64_t, 2>, 2> offsets{{
+inline constexpr std::array<std::array<std::int64_t, 2>, 2> offsets{{
     {17, 32},  // MPEG-1: mono, other modes
     {9, 17},   // MPEG-2: mono, other modes
 }};

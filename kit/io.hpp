@@ -1,4 +1,5 @@
-// File access and the standard streams, over the POSIX calls, with failures
+// File access and the standard streams, straight over the POSIX calls (no
+// stdio, no iostreams: nothing to initialise at start-up), with failures
 // raised as kit::Failure.
 #pragma once
 
@@ -8,6 +9,9 @@
 #include <string_view>
 
 namespace kit::io {
+
+inline constexpr int stdout_fd = 1;
+inline constexpr int stderr_fd = 2;
 
 // A file opened for reading only. The destructor closes a file that is still
 // open and ignores the outcome; `close` reports it.
@@ -27,11 +31,14 @@ class File {
   std::size_t read(std::span<std::uint8_t> into);
   // One read at an absolute offset; the current position does not move.
   std::size_t read_at(std::span<std::uint8_t> into, std::int64_t offset);
+  // Raises io-error when the system reports the close as failed; the file
+  // counts as closed either way.
   void close();
 
  private:
-  explicit File(int fd) : fd_(fd) {}
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_;
+  std::string path_;
 };
 
 // Writes the whole text to a descriptor; raises io-error on failure.

@@ -28,9 +28,30 @@ struct Result {
   std::string summary;                             // one line per option
 };
 
+// Options are recognised anywhere among the arguments until a lone "--";
+// "--flag=value" ignores the value, and "-abc" is the three flags -a -b -c,
+// cut per UTF-8 character.
 Result parse(std::span<const std::string> args, std::span<const Spec> specs);
 
 // The summary of the table alone.
 std::string summary(std::span<const Spec> specs);
+
+// One option token in the order met; `long_form` tells which flag column
+// it is matched against.
+struct Token {
+  bool long_form;
+  std::string flag;
+};
+
+// The splitting step on its own.
+struct Split {
+  std::vector<Token> tokens;
+  std::vector<std::string> arguments;
+};
+Split split(std::span<const std::string> args);
+
+// The flag as an error text shows it: double-quoted, with the seven escapes
+// \" \\ \n \t \r \f \b.
+std::string quote(std::string_view flag);
 
 }  // namespace kit::options
