@@ -7,14 +7,18 @@
 # Environment:
 #   SONAVIK  the executable to measure (default build/release/sonavik,
 #            built with the release preset when missing)
-#   RUNS     timed runs per command (default 2000)
-#   WARMUP   untimed runs before them (default 200)
+#   ROUNDS   hyperfine rounds (default 10)
+#   RUNS     timed runs per command and round (default 300)
+#   WARMUP   untimed runs per command and round (default 30)
+#   CPU      the one CPU to run on (default the last); empty to not pin
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sonavik=${SONAVIK:-build/release/sonavik}
-runs=${RUNS:-2000}
-warmup=${WARMUP:-200}
+rounds=${ROUNDS:-10}
+runs=${RUNS:-300}
+warmup=${WARMUP:-30}
+cpu=${CPU-$(($(nproc) - 1))}
 sample=samples/sample.mp3
 
 # Goals: median within this factor of the floor's, resident set below this.
@@ -60,13 +64,34 @@ for f in "$sample" "$big"; do
 done
 report_bytes=$(wc -c <"$tmp/out")
 
-# Without a shell between hyperfine and the program: a shell's own start-up
-# would be several times the floor and swamp the difference being measured.
-hyperfine -N --warmup "$warmup" --runs "$runs" --output=null --style=basic \
-  --export-csv "$tmp/times.csv" \
-  -n floor "$floor $sample" \
-  -n small "$sonavik $sample" \
-  -n 4GiB "$sonavik $big" >"$tmp/hyperfine.log"
+# On a virtual machine a process that moves between CPUs while it starts
+# costs more than the whole floor program; one CPU for all keeps that noise
+# out of every command alike.
+pin=()
+pinned="not pinned"
+if [ -n "$cpu" ]; then
+  pin=(taskset -c "$cpu")
+  pinned="all on CPU $cpu"
+fi
+
+names=(floor small 4GiB)
+commands=("$floor $sample" "$sonavik $sample" "$sonavik $big")
+
+# Several short rounds, each in a rotated order, in place of one long one:
+# the machine's speed drifts over seconds, and a drift then falls on every
+# command alike instead of on whichever ran last. hyperfine -N runs each
+# command without a shell, whose own start-up would be several times the
+# floor.
+for ((r = 0; r < rounds; r++)); do
+  args=()
+  for ((k = 0; k < ${#names[@]}; k++)); do
+    i=$(((k + r) % ${#names[@]}))
+    args+=(-n "${names[i]}" "${commands[i]}")
+  done
+  "${pin[@]}" hyperfine -N --warmup "$warmup" --runs "$runs" --output=null --style=none \
+    --export-csv "$tmp/round-$r.csv" "${args[@]}" 2>"$tmp/hyperfine.err" ||
+    { cat "$tmp/hyperfine.err" >&2; exit 1; }
+done
 
 # Peak resident set in KiB; the largest of a few runs, since it hardly varies.
 peak_rss() {
@@ -82,34 +107,46 @@ rss_floor=$(peak_rss "$floor" "$sample")
 rss_small=$(peak_rss "$sonavik" "$sample")
 rss_big=$(peak_rss "$sonavik" "$big")
 
-apparent() { stat -c %s "$1"; }
-on_disk() { du -k "$1" | cut -f1; }
-
-echo "sonavik:  $sonavik ($(apparent "$sonavik") bytes), report $report_bytes bytes"
-echo "files:    small $(apparent "$sample") bytes; 4GiB $(apparent "$big") bytes" \
-  "($(on_disk "$big") KiB on disk)"
-echo "runs:     $runs timed, $warmup warm-up, hyperfine -N, output to /dev/null"
+echo "sonavik:  $sonavik ($(stat -c %s "$sonavik") bytes), report $report_bytes bytes"
+echo "files:    small $(stat -c %s "$sample") bytes; 4GiB $(stat -c %s "$big") bytes," \
+  "$(du -k "$big" | cut -f1) KiB on disk"
+echo "runs:     $rounds rounds x $runs runs per command, hyperfine -N," \
+  "output to /dev/null, $pinned"
 echo
 
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
+# Per command: the median of the rounds' medians and their range. Ratios are
+# taken within each round, then their median, so drift between rounds cancels.
 awk -F, -v rf="$rss_floor" -v rs="$rss_small" -v rb="$rss_big" \
   -v max_ratio="$max_ratio" -v max_rss="$max_rss_kib" '
-  NR == 1 { next }
-  { name[NR] = $1; median[NR] = $4; sd[NR] = $3; min[NR] = $7 }
+  function median(a, n,   i, j, t) {
+    for (i = 2; i <= n; i++)
+      for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  function collect(name, out,   r) {
+    for (r = 1; r <= rounds; r++) out[r] = med[r, name]
+  }
+  FNR == 1 { rounds++; next }
+  { med[rounds, $1] = $4 * 1000 }
   END {
+    split("floor small 4GiB", names, " ")
     rss["floor"] = rf; rss["small"] = rs; rss["4GiB"] = rb
-    base = median[2]
-    printf "%-8s %12s %10s %10s %9s %10s\n", "", "median ms", "stddev ms", "min ms", "x floor", "peak RSS"
-    for (i = 2; i <= NR; i++)
-      printf "%-8s %12.3f %10.3f %10.3f %9.2f %6.2f MiB\n", name[i], median[i] * 1000,
-        sd[i] * 1000, min[i] * 1000, median[i] / base, rss[name[i]] / 1024
-    small = median[3]; big = median[4]
+    printf "%-6s %10s %18s %9s %10s\n", "", "median ms", "round medians ms", "x floor", "peak RSS"
+    for (k = 1; k <= 3; k++) {
+      n = names[k]
+      for (r = 1; r <= rounds; r++) { v[r] = med[r, n]; q[r] = med[r, n] / med[r, "floor"] }
+      m = median(v, rounds); lo = v[1]; hi = v[rounds]
+      ratio[n] = median(q, rounds)
+      printf "%-6s %10.3f %8.3f .. %6.3f %9.2f %6.2f MiB\n", n, m, lo, hi, ratio[n], rss[n] / 1024
+    }
+    for (r = 1; r <= rounds; r++) q[r] = med[r, "4GiB"] / med[r, "small"]
+    same = median(q, rounds)
     print ""
-    printf "goal: small within %.1fx of floor:   %.2fx  %s\n", max_ratio, small / base,
-      (small / base <= max_ratio ? "met" : "MISSED")
-    printf "goal: 4GiB same as small:            %.2fx  (difference %+.3f ms)\n", big / small,
-      (big - small) * 1000
+    printf "goal: small within %.1fx of floor: %5.2fx      %s\n", max_ratio, ratio["small"],
+      (ratio["small"] <= max_ratio ? "met" : "MISSED")
+    printf "goal: 4GiB time as small:        %5.2fx\n", same
     worst = (rs > rb ? rs : rb)
-    printf "goal: peak RSS under %.1f MiB:        %.2f MiB  %s\n", max_rss / 1024, worst / 1024,
+    printf "goal: peak RSS under %.1f MiB:    %5.2f MiB  %s\n", max_rss / 1024, worst / 1024,
       (worst < max_rss ? "met" : "MISSED")
-  }' "$tmp/times.csv"
+  }' "$tmp"/round-*.csv
