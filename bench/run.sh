@@ -93,6 +93,8 @@ for ((r = 0; r < rounds; r++)); do
     { cat "$tmp/hyperfine.err" >&2; exit 1; }
 done
 
+load_before=$(cut -d' ' -f1 /proc/loadavg)
+
 # Peak resident set in KiB; the largest of a few runs, since it hardly varies.
 peak_rss() {
   local max=0 kib
@@ -112,6 +114,7 @@ echo "files:    small $(stat -c %s "$sample") bytes; 4GiB $(stat -c %s "$big") b
   "$(du -k "$big" | cut -f1) KiB on disk"
 echo "runs:     $rounds rounds x $runs runs per command, hyperfine -N," \
   "output to /dev/null, $pinned"
+echo "load:     $load_before (1-minute average after timing) on $(nproc) CPUs"
 echo
 
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
@@ -138,6 +141,7 @@ awk -F, -v rf="$rss_floor" -v rs="$rss_small" -v rb="$rss_big" \
       for (r = 1; r <= rounds; r++) { v[r] = med[r, n]; q[r] = med[r, n] / med[r, "floor"] }
       m = median(v, rounds); lo = v[1]; hi = v[rounds]
       ratio[n] = median(q, rounds)
+      if (n == "floor") spread = hi / lo
       printf "%-6s %10.3f %8.3f .. %6.3f %9.2f %6.2f MiB\n", n, m, lo, hi, ratio[n], rss[n] / 1024
     }
     for (r = 1; r <= rounds; r++) q[r] = med[r, "4GiB"] / med[r, "small"]
@@ -149,4 +153,7 @@ awk -F, -v rf="$rss_floor" -v rs="$rss_small" -v rb="$rss_big" \
     worst = (rs > rb ? rs : rb)
     printf "goal: peak RSS under %.1f MiB:    %5.2f MiB  %s\n", max_rss / 1024, worst / 1024,
       (worst < max_rss ? "met" : "MISSED")
+    if (spread > 1.25)
+      printf "\nnote: the floor'"'"'s round medians differ by %.0f%%: the machine was busy and\n" \
+        "the ratios are rough; run again on a quiet machine.\n", (spread - 1) * 100
   }' "$tmp"/round-*.csv
