@@ -7,17 +7,17 @@
 # Environment:
 #   SONAVIK  the executable to measure (default build/release/sonavik,
 #            built with the release preset when missing)
-#   ROUNDS   hyperfine rounds (default 10)
-#   RUNS     timed runs per command and round (default 300)
-#   WARMUP   untimed runs per command and round (default 30)
+#   ROUNDS   hyperfine rounds (default 30)
+#   RUNS     timed runs per command and round (default 100)
+#   WARMUP   untimed runs per command and round (default 20)
 #   CPU      the one CPU to run on (default the last); empty to not pin
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sonavik=${SONAVIK:-build/release/sonavik}
-rounds=${ROUNDS:-10}
-runs=${RUNS:-300}
-warmup=${WARMUP:-30}
+rounds=${ROUNDS:-30}
+runs=${RUNS:-100}
+warmup=${WARMUP:-20}
 cpu=${CPU-$(($(nproc) - 1))}
 sample=samples/sample.mp3
 
