@@ -93,7 +93,7 @@ for ((r = 0; r < rounds; r++)); do
     { cat "$tmp/hyperfine.err" >&2; exit 1; }
 done
 
-load_before=$(cut -d' ' -f1 /proc/loadavg)
+load=$(cut -d' ' -f1 /proc/loadavg)
 
 # Peak resident set in KiB; the largest of a few runs, since it hardly varies.
 peak_rss() {
@@ -114,7 +114,7 @@ echo "files:    small $(stat -c %s "$sample") bytes; 4GiB $(stat -c %s "$big") b
   "$(du -k "$big" | cut -f1) KiB on disk"
 echo "runs:     $rounds rounds x $runs runs per command, hyperfine -N," \
   "output to /dev/null, $pinned"
-echo "load:     $load_before (1-minute average after timing) on $(nproc) CPUs"
+echo "load:     $load (1-minute average after timing) on $(nproc) CPUs"
 echo
 
 # CSV columns: command,mean,stddev,median,user,system,min,max (seconds).
@@ -126,9 +126,6 @@ awk -F, -v rf="$rss_floor" -v rs="$rss_small" -v rb="$rss_big" \
     for (i = 2; i <= n; i++)
       for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-  }
-  function collect(name, out,   r) {
-    for (r = 1; r <= rounds; r++) out[r] = med[r, name]
   }
   FNR == 1 { rounds++; next }
   { med[rounds, $1] = $4 * 1000 }
@@ -149,7 +146,7 @@ awk -F, -v rf="$rss_floor" -v rs="$rss_small" -v rb="$rss_big" \
     print ""
     printf "goal: small within %.1fx of floor: %5.2fx      %s\n", max_ratio, ratio["small"],
       (ratio["small"] <= max_ratio ? "met" : "MISSED")
-    printf "goal: 4GiB time as small:        %5.2fx\n", same
+    printf "goal: 4GiB same time as small:   %5.2fx\n", same
     worst = (rs > rb ? rs : rb)
     printf "goal: peak RSS under %.1f MiB:    %5.2f MiB  %s\n", max_rss / 1024, worst / 1024,
       (worst < max_rss ? "met" : "MISSED")
