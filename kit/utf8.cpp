@@ -100,9 +100,15 @@ std::vector<std::string_view> split(std::string_view text) {
 }
 
 std::size_t utf16_length(std::string_view text) {
+  // Steps through the text without collecting it: the printer asks this of
+  // every item it queues.
   std::size_t n = 0;
-  for (char32_t cp : code_points(text))
-    n += cp > 0xFFFF ? 2 : 1;
+  auto bytes = as_bytes(text);
+  while (!bytes.empty()) {
+    const Unit u = next(bytes);
+    n += u.code_point > 0xFFFF ? 2 : 1;
+    bytes = bytes.subspan(u.length);
+  }
   return n;
 }
 
