@@ -1,4 +1,6 @@
 #include "analyser/cli.hpp"
 #include "kit/process.hpp"
 
-int main(int argc, char** argv) { return kit::process::run(argc, argv, sonavik::cli::main); }
+int main(int argc, char** argv) {
+  return kit::process::run(argc, argv, sonavik::cli::main);
+}
