@@ -67,23 +67,26 @@ Value Record::get(const Name& key) const {
   return v ? *v : Value{};
 }
 
-Record Record::put(const Name& key, Value value) const {
-  Record out = *this;
-  auto it = std::find_if(out.entries_.begin(), out.entries_.end(),
-                         [&](const Entry& e) { return e.name == key; });
-  if (it == out.entries_.end()) {
-    out.entries_.emplace_back(key, std::move(value));
+Record Record::put(const Name& key, Value value) const& {
+  return Record(*this).put(key, std::move(value));
+}
+
+Record Record::put(const Name& key, Value value) && {
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == key; });
+  if (it == entries_.end()) {
+    entries_.emplace_back(key, std::move(value));
   } else {
     it->value = std::move(value);
   }
-  return out;
+  return std::move(*this);
 }
 
 Record Record::put_in(std::span<const Name> path, Value value) const {
   if (path.empty()) return *this;
   if (path.size() == 1) return put(path.front(), std::move(value));
-  Record nested = as_record(find(path.front()));
-  return put(path.front(), nested.put_in(path.subspan(1), std::move(value)));
+  Value nested = as_record(find(path.front())).put_in(path.subspan(1), std::move(value));
+  return put(path.front(), std::move(nested));
 }
 
 Record Record::sorted() const {

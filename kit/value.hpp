@@ -66,7 +66,9 @@ class Record {
   // The value under `key`, or Nil when the record lacks it.
   Value get(const Name& key) const;
   // A new entry goes last; an existing one keeps its place.
-  Record put(const Name& key, Value value) const;
+  Record put(const Name& key, Value value) const&;
+  // The same on a record that nobody else holds: it is reused, not copied.
+  Record put(const Name& key, Value value) &&;
   // Sets the value at the end of `path`, creating nested records on the way.
   Record put_in(std::span<const Name> path, Value value) const;
   // Entries in ascending name order.
