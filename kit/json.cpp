@@ -1,9 +1,9 @@
 #include "kit/json.hpp"
 
 #include <array>
-#include <string>  // to_string
-#include <variant>
+#include <string>
 
+#include "kit/document.hpp"
 #include "kit/utf8.hpp"
 
 namespace kit::json {
@@ -55,56 +55,16 @@ void append_code_point(std::string& out, char32_t cp) {
   append_unit(out, static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
 }
 
-// Turns a value into layout operations; the printer decides the lines.
-struct Writer {
-  pretty::Printer& p;
+std::string json_symbol(const Symbol& s) {
+  return quote(s.text);
+}
 
-  void write(const Value& v) { std::visit(*this, v.variant()); }
+std::string json_key(const Name& name) {
+  return quote(name.text);
+}
 
-  void operator()(Nil) { p.text("null"); }
-  void operator()(bool b) { p.text(b ? "true" : "false"); }
-  void operator()(std::int64_t i) { p.text(std::to_string(i)); }
-  void operator()(double d) { p.text(double_text(d)); }
-  void operator()(const std::string& s) { p.text(quote(s)); }
-  void operator()(const Symbol& s) { p.text(quote(s.text)); }
-
-  void operator()(const Seq& seq) {
-    array(seq.size(), [&](std::size_t i) { write(seq[i]); });
-  }
-  void operator()(const Bytes& bytes) {
-    array(bytes.size(), [&](std::size_t i) { p.text(std::to_string(bytes[i])); });
-  }
-
-  void operator()(const Record& r) {
-    p.begin("{", "}");
-    const auto& entries = r.entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i > 0) separator(pretty::Newline::linear);
-      p.begin("", "");
-      p.text(quote(entries[i].name.text));
-      p.text(":");
-      p.newline(pretty::Newline::linear);
-      write(entries[i].value);
-      p.end();
-    }
-    p.end();
-  }
-
-  template <typename Element>
-  void array(std::size_t size, Element element) {
-    p.begin("[", "]");
-    for (std::size_t i = 0; i < size; ++i) {
-      if (i > 0) separator(pretty::Newline::fill);
-      element(i);
-    }
-    p.end();
-  }
-
-  // The space stays pending, so a line never ends with it.
-  void separator(pretty::Newline kind) {
-    p.text(", ");
-    p.newline(kind);
-  }
+constexpr document::Syntax syntax{
+    "null", quote, json_symbol, json_key, ":", ", ", ", ", pretty::Newline::fill,
 };
 
 }  // namespace
@@ -118,9 +78,7 @@ std::string quote(std::string_view utf8) {
 }
 
 std::string pretty(const Value& v, pretty::Settings settings) {
-  pretty::Printer printer(settings);
-  Writer{printer}.write(v);
-  return printer.finish();
+  return document::write(v, syntax, settings);
 }
 
 }  // namespace kit::json

@@ -1,0 +1,68 @@
+#include "kit/document.hpp"
+
+#include <string>  // to_string
+#include <variant>
+
+namespace kit::document {
+
+namespace {
+
+struct Writer {
+  pretty::Printer& p;
+  const Syntax& syntax;
+
+  void write(const Value& v) { std::visit(*this, v.variant()); }
+
+  void operator()(Nil) { p.text(syntax.nil); }
+  void operator()(bool b) { p.text(b ? "true" : "false"); }
+  void operator()(std::int64_t i) { p.text(std::to_string(i)); }
+  void operator()(double d) { p.text(double_text(d)); }
+  void operator()(const std::string& s) { p.text(syntax.quote(s)); }
+  void operator()(const Symbol& s) { p.text(syntax.symbol(s)); }
+
+  void operator()(const Seq& seq) {
+    sequence(seq.size(), [&](std::size_t i) { write(seq[i]); });
+  }
+  void operator()(const Bytes& bytes) {
+    sequence(bytes.size(), [&](std::size_t i) { p.text(std::to_string(bytes[i])); });
+  }
+
+  void operator()(const Record& r) {
+    p.begin("{", "}");
+    const auto& entries = r.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i > 0) separator(syntax.between_entries, pretty::Newline::linear);
+      p.begin("", "");
+      p.text(syntax.key(entries[i].name));
+      separator(syntax.after_key, pretty::Newline::linear);
+      write(entries[i].value);
+      p.end();
+    }
+    p.end();
+  }
+
+  template <typename Element>
+  void sequence(std::size_t size, Element element) {
+    p.begin("[", "]");
+    for (std::size_t i = 0; i < size; ++i) {
+      if (i > 0) separator(syntax.between_elements, syntax.element_newline);
+      element(i);
+    }
+    p.end();
+  }
+
+  void separator(std::string_view text, pretty::Newline kind) {
+    p.text(text);
+    p.newline(kind);
+  }
+};
+
+}  // namespace
+
+std::string write(const Value& v, const Syntax& syntax, pretty::Settings settings) {
+  pretty::Printer printer(settings);
+  Writer{printer, syntax}.write(v);
+  return printer.finish();
+}
+
+}  // namespace kit::document
