@@ -8,17 +8,15 @@
 namespace sonavik::app {
 
 std::int64_t detail::frame_offset(const kit::Record& tag) {
-  const kit::Value* offset = tag.find("id3v2-offset");
-  if (const auto* n = offset ? offset->as<std::int64_t>() : nullptr) return *n;
+  if (const auto* n = tag.find_as<std::int64_t>(id3v2::keys::id3v2_offset)) return *n;
   throw kit::Failure(kit::kinds::missing_value, "The tag decoder gave no id3v2-offset",
                      kit::Place::here("sonavik.app"));
 }
 
 kit::Record parse(const std::string& file) {
-  return detail::read_with(file, id3v2::parse,
-                           [](const kit::Buffer& frame, const kit::Record& tag) {
-                             return lame::parse(frame, xing::parse(frame, mpeg::parse(frame, tag)));
-                           });
+  return detail::read_with(file, id3v2::parse, [](const kit::Buffer& frame, kit::Record tag) {
+    return lame::parse(frame, xing::parse(frame, mpeg::parse(frame, std::move(tag))));
+  });
 }
 
 }  // namespace sonavik::app

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>  // move
 
 #include "analyser/fs.hpp"
 #include "kit/failure.hpp"
@@ -33,10 +34,10 @@ kit::Record read_with(const std::string& file, Measure&& measure, Decode&& decod
                             [&](kit::io::File& in) {
                               kit::Buffer header(id3v2_header_size);
                               in.read(header.bytes());
-                              const kit::Record tag = measure(header);
+                              kit::Record tag = measure(header);
                               kit::Buffer frame(max_frame_size);
                               in.read_at(frame.bytes(), frame_offset(tag));
-                              return decode(frame, tag).sorted();
+                              return decode(frame, std::move(tag)).sorted();
                             });
 }
 

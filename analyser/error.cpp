@@ -54,7 +54,7 @@ Link link_of(const std::exception_ptr& failure) {
 }
 
 kit::Value frame(const kit::Place& at) {
-  return kit::Seq{kit::Symbol{at.unit}, kit::Symbol{at.operation},
+  return kit::Seq{kit::Symbol{std::string(at.unit)}, kit::Symbol{std::string(at.operation)},
                   at.file.empty() ? kit::Value(kit::Nil{}) : kit::Value(at.file),
                   kit::Value(std::int64_t{at.line})};
 }

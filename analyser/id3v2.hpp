@@ -11,7 +11,7 @@
 namespace sonavik::id3v2 {
 
 namespace keys {
-inline constexpr std::string_view id3v2_offset = "id3v2-offset";
+inline constexpr kit::Name id3v2_offset = "id3v2-offset";
 }  // namespace keys
 
 // The ten bytes of an ID3v2 tag header.

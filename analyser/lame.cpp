@@ -19,15 +19,10 @@ constexpr std::string_view unit = "sonavik.lame";
 // byte count, 100-byte table of contents, quality.
 constexpr std::int64_t tag_behind_id = 4 + 4 + 4 + 4 + 100 + 4;
 
-// Where tag-crc starts within the tag.
-constexpr std::int64_t crc_field_offset() {
-  std::int64_t at = 0;
-  for (const kit::Field& f : spec) {
-    if (f.name == "tag-crc") return at;
-    at += f.kind.width;
-  }
-  return at;
-}
+// The three fields the decoder uses; it reads no other.
+constexpr kit::Placed encoder_field = kit::field(spec, "encoder");
+constexpr kit::Placed rev_method_field = kit::field(spec, "rev-method");
+constexpr kit::Placed tag_crc_field = kit::field(spec, "tag-crc");
 
 constexpr std::string_view encoder_prefix = "LAME";
 // UTF-8 of LF, CR, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR: after the
@@ -50,9 +45,14 @@ bool is_accepted_revision(std::int64_t rev) {
          accepted_revisions.end();
 }
 
-kit::Record nested(const kit::Record& record, std::string_view key) {
+const kit::Value* nested_find(const kit::Record& record, const kit::Name& key,
+                              const kit::Name& field) {
   const auto* found = record.find_as<kit::Record>(key);
-  return found ? *found : kit::Record{};
+  return found ? found->find(field) : nullptr;
+}
+
+kit::Value read_field(const kit::Buffer& frame, const kit::Placed& field, std::int64_t tag_offset) {
+  return kit::read(frame, field.kind, tag_offset + field.offset);
 }
 
 }  // namespace
@@ -61,33 +61,35 @@ std::int64_t revision(std::int64_t rev_method) {
   return (rev_method & 0xFF) >> 4;
 }
 
-kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
-  const kit::Value frame_length = nested(record, mpeg::keys::mpeg).get(mpeg::keys::frame_length);
-  const kit::Value id_offset = nested(record, xing::keys::xing).get(xing::keys::offset);
+kit::Record parse(const kit::Buffer& frame, kit::Record record) {
+  if (!record.flag(xing::keys::xing_tag)) return record;
+  mpeg::check_frame_fits(frame, nested_find(record, mpeg::keys::mpeg, mpeg::keys::frame_length),
+                         kit::Place::here(unit));
 
-  if (!kit::truthy(record.get(xing::keys::xing_tag))) return record;
-  mpeg::check_frame_fits(frame, frame_length, kit::Place::here(unit));
+  const kit::Value none;
+  const kit::Value* id_offset = nested_find(record, xing::keys::xing, xing::keys::offset);
+  const kit::Value at = kit::num_add(id_offset ? *id_offset : none, kit::Value(tag_behind_id));
+  const std::int64_t tag_offset = *at.as<std::int64_t>();
+  // The tag is read as a whole or not at all, though only three fields count.
+  (void)kit::bytes_at(frame, tag_offset, kit::width(spec));
+  kit::Value encoder = read_field(frame, encoder_field, tag_offset);
+  const std::int64_t rev =
+      revision(*read_field(frame, rev_method_field, tag_offset).as<std::int64_t>());
 
-  const kit::Value tag_offset = kit::num_add(id_offset, kit::Value(tag_behind_id));
-  const kit::Record tag = kit::read(frame, spec, *tag_offset.as<std::int64_t>());
-  const std::string encoder = *tag.find_as<std::string>("encoder");
-  const std::int64_t rev = revision(*tag.find_as<std::int64_t>("rev-method"));
-
-  const bool accepted = is_lame_encoder(encoder) && is_accepted_revision(rev);
-  kit::Record judged = record.put(keys::lame_tag, accepted);
-  if (!accepted) return judged;
+  const bool accepted = is_lame_encoder(*encoder.as<std::string>()) && is_accepted_revision(rev);
+  record = std::move(record).put(keys::lame_tag, accepted);
+  if (!accepted) return record;
 
   // The CRC covers the frame from its first byte up to the tag's own CRC
   // field, so its length follows where the tag sits in the frame.
-  const kit::Value crc_end = kit::num_add(tag_offset, kit::Value(crc_field_offset()));
-  const kit::Value covered = kit::read(frame, kit::raw(*crc_end.as<std::int64_t>()), 0);
-  const std::int64_t crc = kit::crc16_arc(*covered.as<kit::Bytes>());
-  const bool crc_valid = crc == *tag.find_as<std::int64_t>("tag-crc");
+  const std::int64_t crc_at = tag_offset + tag_crc_field.offset;
+  const std::int64_t crc = kit::crc16_arc(kit::bytes_at(frame, 0, crc_at));
+  const bool crc_valid = crc == *read_field(frame, tag_crc_field, tag_offset).as<std::int64_t>();
 
-  return judged.put(keys::lame, kit::Record{}
-                                    .put(keys::encoder, encoder)
-                                    .put(keys::revision, rev)
-                                    .put(keys::crc_valid, crc_valid));
+  return std::move(record).put(keys::lame, kit::Record{}
+                                               .put(keys::encoder, std::move(encoder))
+                                               .put(keys::revision, rev)
+                                               .put(keys::crc_valid, crc_valid));
 }
 
 }  // namespace sonavik::lame

@@ -11,11 +11,11 @@
 namespace sonavik::lame {
 
 namespace keys {
-inline constexpr std::string_view lame_tag = "lame-tag?";
-inline constexpr std::string_view lame = "lame";
-inline constexpr std::string_view encoder = "sonavik.lame/encoder";
-inline constexpr std::string_view revision = "sonavik.lame/revision";
-inline constexpr std::string_view crc_valid = "sonavik.lame/crc-valid?";
+inline constexpr kit::Name lame_tag = "lame-tag?";
+inline constexpr kit::Name lame = "lame";
+inline constexpr kit::Name encoder = "sonavik.lame/encoder";
+inline constexpr kit::Name revision = "sonavik.lame/revision";
+inline constexpr kit::Name crc_valid = "sonavik.lame/crc-valid?";
 }  // namespace keys
 
 // The 36 bytes of the tag; only encoder, rev-method and tag-crc are used.
@@ -38,6 +38,6 @@ inline constexpr std::array<kit::Field, 13> spec{{
 // The tag revision: the high four bits of the rev-method byte, 0..15.
 std::int64_t revision(std::int64_t rev_method);
 
-kit::Record parse(const kit::Buffer& frame, const kit::Record& record);
+kit::Record parse(const kit::Buffer& frame, kit::Record record);
 
 }  // namespace sonavik::lame

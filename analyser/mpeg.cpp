@@ -34,44 +34,49 @@ std::int64_t byte(const kit::Seq& header, std::size_t i) {
   return *b;
 }
 
-kit::Record nested(const kit::Record& record) {
+const kit::Record& nested(const kit::Record& record) {
   const auto* mpeg = record.find_as<kit::Record>(keys::mpeg);
-  return mpeg ? *mpeg : kit::Record{};
+  if (mpeg == nullptr) missing("No mpeg record");
+  return *mpeg;
 }
 
-kit::Seq header_of(const kit::Record& mpeg) {
+const kit::Seq& header_of(const kit::Record& mpeg) {
   const auto* header = mpeg.find_as<kit::Seq>(keys::header);
   if (header == nullptr) missing("No frame header in the mpeg record");
   return *header;
 }
 
-std::int64_t integer(const kit::Record& mpeg, std::string_view key) {
+std::int64_t integer(const kit::Record& mpeg, const kit::Name& key) {
   const auto* v = mpeg.find_as<std::int64_t>(key);
-  if (v == nullptr) missing("No integer " + std::string(key) + " in the mpeg record");
+  if (v == nullptr) missing("No integer " + key.full() + " in the mpeg record");
   return *v;
 }
 
-bool flag(const kit::Record& mpeg, std::string_view key) {
+bool flag(const kit::Record& mpeg, const kit::Name& key) {
   const auto* v = mpeg.find_as<bool>(key);
-  if (v == nullptr) missing("No flag " + std::string(key) + " in the mpeg record");
+  if (v == nullptr) missing("No flag " + key.full() + " in the mpeg record");
   return *v;
 }
 
 // Once all nine fields are in, the record walks in its fixed order.
 kit::Record in_walk_order(const kit::Record& mpeg) {
   std::vector<kit::Entry> entries;
-  for (const std::string_view key : complete_order) {
+  entries.reserve(complete_order.size());
+  for (const kit::Name& key : complete_order) {
     const kit::Value* v = mpeg.find(key);
     if (v == nullptr) return mpeg;
     entries.emplace_back(key, *v);
   }
-  return mpeg.size() == entries.size() ? kit::Record(std::move(entries)) : mpeg;
+  return kit::Record(std::move(entries));
 }
 
-kit::Record with_field(const kit::Record& record, std::string_view field, kit::Value value) {
-  const std::array<kit::Name, 2> path{kit::Name(keys::mpeg), kit::Name(field)};
-  const kit::Record out = record.put_in(path, std::move(value));
-  return out.put(keys::mpeg, in_walk_order(nested(out)));
+kit::Record with_field(kit::Record record, const kit::Name& field, kit::Value value) {
+  const std::array<kit::Name, 2> path{keys::mpeg, field};
+  kit::Record out = std::move(record).put_in(path, std::move(value));
+  const kit::Record& mpeg = nested(out);
+  if (mpeg.size() != complete_order.size()) return out;
+  kit::Record ordered = in_walk_order(mpeg);
+  return std::move(out).put(keys::mpeg, std::move(ordered));
 }
 
 }  // namespace
@@ -119,20 +124,20 @@ std::int64_t layer(const kit::Seq& header) {
   return code == 0 ? 0 : 4 - code;
 }
 
-kit::Record has_padding(const kit::Record& mpeg_parsed) {
+kit::Record has_padding(kit::Record mpeg_parsed) {
   // b2: BBBB RRPX  bit-rate index, sample-rate index, padding
   const std::int64_t b2 = byte(header_of(nested(mpeg_parsed)), 2);
-  return with_field(mpeg_parsed, keys::has_padding, (b2 & 2) != 0);
+  return with_field(std::move(mpeg_parsed), keys::has_padding, (b2 & 2) != 0);
 }
 
-kit::Record num_channels(const kit::Record& mpeg_parsed) {
+kit::Record num_channels(kit::Record mpeg_parsed) {
   // b3: MMxx xxxx  channel mode; 3 is single channel
   const std::int64_t mode = (byte(header_of(nested(mpeg_parsed)), 3) >> 6) & 3;
-  return with_field(mpeg_parsed, keys::num_channels, std::int64_t{mode == 3 ? 1 : 2});
+  return with_field(std::move(mpeg_parsed), keys::num_channels, std::int64_t{mode == 3 ? 1 : 2});
 }
 
-kit::Record bit_rate(const kit::Record& mpeg_parsed) {
-  const kit::Record mpeg = nested(mpeg_parsed);
+kit::Record bit_rate(kit::Record mpeg_parsed) {
+  const kit::Record& mpeg = nested(mpeg_parsed);
   const std::int64_t index = (byte(header_of(mpeg), 2) >> 4) & 0xF;
   const std::int64_t v = integer(mpeg, keys::version);
   const std::int64_t l = integer(mpeg, keys::layer);
@@ -141,74 +146,74 @@ kit::Record bit_rate(const kit::Record& mpeg_parsed) {
   if (kbps == nullptr) {
     missing("No bit rate for version " + std::to_string(v) + ", layer " + std::to_string(l));
   }
-  return with_field(mpeg_parsed, keys::bit_rate, *kbps * 1000);
+  return with_field(std::move(mpeg_parsed), keys::bit_rate, *kbps * 1000);
 }
 
-kit::Record sample_rate(const kit::Record& mpeg_parsed) {
-  const kit::Record mpeg = nested(mpeg_parsed);
+kit::Record sample_rate(kit::Record mpeg_parsed) {
+  const kit::Record& mpeg = nested(mpeg_parsed);
   const std::int64_t index = (byte(header_of(mpeg), 2) >> 2) & 3;
-  return with_field(mpeg_parsed, keys::sample_rate,
-                    sample_rate_at(integer(mpeg, keys::version), index));
+  kit::Value hz = sample_rate_at(integer(mpeg, keys::version), index);
+  return with_field(std::move(mpeg_parsed), keys::sample_rate, std::move(hz));
 }
 
-kit::Record num_samples(const kit::Record& mpeg_parsed) {
-  const kit::Record mpeg = nested(mpeg_parsed);
-  return with_field(mpeg_parsed, keys::num_samples,
-                    samples_per_frame_at(integer(mpeg, keys::version), integer(mpeg, keys::layer)));
+kit::Record num_samples(kit::Record mpeg_parsed) {
+  const kit::Record& mpeg = nested(mpeg_parsed);
+  kit::Value n = samples_per_frame_at(integer(mpeg, keys::version), integer(mpeg, keys::layer));
+  return with_field(std::move(mpeg_parsed), keys::num_samples, std::move(n));
 }
 
-kit::Record frame_length(const kit::Record& mpeg_parsed) {
-  const kit::Record mpeg = nested(mpeg_parsed);
+kit::Record frame_length(kit::Record mpeg_parsed) {
+  const kit::Record& mpeg = nested(mpeg_parsed);
   const std::int64_t s = integer(mpeg, keys::sample_rate);
   // A reserved sample rate leaves no length to compute; the integer 0 marks it.
-  if (s == 0) return with_field(mpeg_parsed, keys::frame_length, std::int64_t{0});
+  if (s == 0) return with_field(std::move(mpeg_parsed), keys::frame_length, std::int64_t{0});
   const std::int64_t p = flag(mpeg, keys::has_padding) ? 1 : 0;
   const std::int64_t b = integer(mpeg, keys::bit_rate);
   const std::int64_t n = integer(mpeg, keys::num_samples);
   // Layer I counts in four-byte slots, so its padding is four bytes.
   const std::int64_t bytes =
       integer(mpeg, keys::layer) == 1 ? 4 * ((12 * b) / s + p) : (b * n) / (8 * s) + p;
-  return with_field(mpeg_parsed, keys::frame_length, static_cast<double>(bytes));
+  return with_field(std::move(mpeg_parsed), keys::frame_length, static_cast<double>(bytes));
 }
 
-void check_frame_fits(const kit::Buffer& frame, const kit::Value& frame_length, kit::Place where) {
-  const bool fits = !kit::num_less(kit::Value(frame.capacity()), frame_length);
-  if (fits) return;
-  const auto* d = frame_length.as<double>();
-  const std::string length =
-      d ? kit::double_text(*d) : std::to_string(*frame_length.as<std::int64_t>());
-  kit::check(fits,
-             "Buffer size " + std::to_string(frame.capacity()) + " insufficient for frame length " +
-                 length,
-             "frame.capacity() >= frame_length", std::move(where));
+void check_frame_fits(const kit::Buffer& frame, const kit::Value* frame_length, kit::Place where) {
+  const kit::Value none;
+  const kit::Value& length = frame_length ? *frame_length : none;
+  if (!kit::num_less(kit::Value(frame.capacity()), length)) return;
+  const auto* d = length.as<double>();
+  kit::assertion_failed("Buffer size " + std::to_string(frame.capacity()) +
+                            " insufficient for frame length " +
+                            (d ? kit::double_text(*d) : std::to_string(*length.as<std::int64_t>())),
+                        "frame.capacity() >= frame_length", where);
 }
 
-kit::Record parse(const kit::Buffer& frame, const kit::Record& record) {
-  const std::int64_t header_length = kit::width(spec);
-  kit::check(frame.capacity() >= header_length,
-             "Buffer size " + std::to_string(frame.capacity()) +
-                 " insufficient for frame header length " + std::to_string(header_length),
-             "frame.capacity() >= header_length", kit::Place::here(unit));
+kit::Record parse(const kit::Buffer& frame, kit::Record record) {
+  constexpr std::int64_t header_length = kit::width(spec);
+  if (frame.capacity() < header_length) {
+    kit::assertion_failed("Buffer size " + std::to_string(frame.capacity()) +
+                              " insufficient for frame header length " +
+                              std::to_string(header_length),
+                          "frame.capacity() >= header_length", kit::Place::here(unit));
+  }
 
-  const kit::Seq header = kit::read(frame, spec);
+  kit::Seq header = kit::read(frame, spec);
   const bool valid = is_valid(header);
-  kit::Record checked = record.put(keys::mpeg_valid, valid);
-  if (!valid) return checked;
+  record = std::move(record).put(keys::mpeg_valid, valid);
+  if (!valid) return record;
 
   const std::int64_t v = version(header);
   const std::int64_t l = layer(header);
-  kit::Record started = checked.put(
+  record = std::move(record).put(
       keys::mpeg,
-      kit::Record{}.put(keys::header, header).put(keys::version, v).put(keys::layer, l));
+      kit::Record{}.put(keys::header, std::move(header)).put(keys::version, v).put(keys::layer, l));
   // The reserved layer code leaves nothing to look up.
-  if (v <= 0 || l <= 0) return started;
+  if (v <= 0 || l <= 0) return record;
 
   constexpr std::array steps{&has_padding, &num_channels, &bit_rate,
                              &sample_rate, &num_samples,  &frame_length};
-  kit::Record out = started;
   for (const auto step : steps)
-    out = step(out);
-  return out;
+    record = step(std::move(record));
+  return record;
 }
 
 }  // namespace sonavik::mpeg

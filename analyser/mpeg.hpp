@@ -13,21 +13,21 @@
 namespace sonavik::mpeg {
 
 namespace keys {
-inline constexpr std::string_view mpeg_valid = "mpeg-valid?";
-inline constexpr std::string_view mpeg = "mpeg";
-inline constexpr std::string_view header = "sonavik.mpeg/header";
-inline constexpr std::string_view version = "sonavik.mpeg/version";
-inline constexpr std::string_view layer = "sonavik.mpeg/layer";
-inline constexpr std::string_view has_padding = "sonavik.mpeg/has-padding?";
-inline constexpr std::string_view num_channels = "sonavik.mpeg/num-channels";
-inline constexpr std::string_view bit_rate = "sonavik.mpeg/bit-rate";
-inline constexpr std::string_view sample_rate = "sonavik.mpeg/sample-rate";
-inline constexpr std::string_view num_samples = "sonavik.mpeg/num-samples";
-inline constexpr std::string_view frame_length = "sonavik.mpeg/frame-length";
+inline constexpr kit::Name mpeg_valid = "mpeg-valid?";
+inline constexpr kit::Name mpeg = "mpeg";
+inline constexpr kit::Name header = "sonavik.mpeg/header";
+inline constexpr kit::Name version = "sonavik.mpeg/version";
+inline constexpr kit::Name layer = "sonavik.mpeg/layer";
+inline constexpr kit::Name has_padding = "sonavik.mpeg/has-padding?";
+inline constexpr kit::Name num_channels = "sonavik.mpeg/num-channels";
+inline constexpr kit::Name bit_rate = "sonavik.mpeg/bit-rate";
+inline constexpr kit::Name sample_rate = "sonavik.mpeg/sample-rate";
+inline constexpr kit::Name num_samples = "sonavik.mpeg/num-samples";
+inline constexpr kit::Name frame_length = "sonavik.mpeg/frame-length";
 }  // namespace keys
 
 // The order in which a complete nested `mpeg` record is walked.
-inline constexpr std::array<std::string_view, 9> complete_order{
+inline constexpr std::array<kit::Name, 9> complete_order{
     keys::version,      keys::has_padding, keys::sample_rate, keys::num_channels, keys::bit_rate,
     keys::frame_length, keys::num_samples, keys::header,      keys::layer,
 };
@@ -78,17 +78,19 @@ std::int64_t version(const kit::Seq& header);  // 1, 2, or 0 for the other codes
 std::int64_t layer(const kit::Seq& header);    // 1, 2, 3, or 0 for the reserved code
 
 // Field steps: each returns the result record with one field set in `mpeg`.
-kit::Record has_padding(const kit::Record& mpeg_parsed);
-kit::Record num_channels(const kit::Record& mpeg_parsed);
-kit::Record bit_rate(const kit::Record& mpeg_parsed);
-kit::Record sample_rate(const kit::Record& mpeg_parsed);
-kit::Record num_samples(const kit::Record& mpeg_parsed);
-kit::Record frame_length(const kit::Record& mpeg_parsed);
+// A record passed as an rvalue is changed in place.
+kit::Record has_padding(kit::Record mpeg_parsed);
+kit::Record num_channels(kit::Record mpeg_parsed);
+kit::Record bit_rate(kit::Record mpeg_parsed);
+kit::Record sample_rate(kit::Record mpeg_parsed);
+kit::Record num_samples(kit::Record mpeg_parsed);
+kit::Record frame_length(kit::Record mpeg_parsed);
 
-kit::Record parse(const kit::Buffer& frame, const kit::Record& record);
+kit::Record parse(const kit::Buffer& frame, kit::Record record);
 
 // Asserts that the buffer holds a whole frame of `frame_length` bytes (a
-// double, or the integer 0); no frame length raises a missing-value failure.
-void check_frame_fits(const kit::Buffer& frame, const kit::Value& frame_length, kit::Place where);
+// double, or the integer 0); no frame length (nullptr) raises a missing-value
+// failure.
+void check_frame_fits(const kit::Buffer& frame, const kit::Value* frame_length, kit::Place where);
 
 }  // namespace sonavik::mpeg

@@ -11,10 +11,10 @@
 namespace sonavik::xing {
 
 namespace keys {
-inline constexpr std::string_view xing_tag = "xing-tag?";
-inline constexpr std::string_view xing = "xing";
-inline constexpr std::string_view keyword = "sonavik.xing/keyword";
-inline constexpr std::string_view offset = "sonavik.xing/offset";
+inline constexpr kit::Name xing_tag = "xing-tag?";
+inline constexpr kit::Name xing = "xing";
+inline constexpr kit::Name keyword = "sonavik.xing/keyword";
+inline constexpr kit::Name offset = "sonavik.xing/offset";
 }  // namespace keys
 
 inline constexpr std::array<kit::Field, 1> spec{{{"keyword", kit::text(4)}}};
@@ -28,6 +28,6 @@ inline constexpr std::array<std::array<std::int64_t, 2>, 2> offsets{{
 // The side-information size; Nil when the table has no entry.
 kit::Value offsets_at(std::int64_t version, std::int64_t num_channels);
 
-kit::Record parse(const kit::Buffer& frame, const kit::Record& record);
+kit::Record parse(const kit::Buffer& frame, kit::Record record);
 
 }  // namespace sonavik::xing

@@ -1,6 +1,6 @@
 #include "kit/document.hpp"
 
-#include <string>  // to_string
+#include <charconv>  // to_chars
 #include <variant>
 
 namespace kit::document {
@@ -10,21 +10,22 @@ namespace {
 struct Writer {
   pretty::Printer& p;
   const Syntax& syntax;
+  std::string scratch;
 
   void write(const Value& v) { std::visit(*this, v.variant()); }
 
   void operator()(Nil) { p.text(syntax.nil); }
   void operator()(bool b) { p.text(b ? "true" : "false"); }
-  void operator()(std::int64_t i) { p.text(std::to_string(i)); }
+  void operator()(std::int64_t i) { integer(i); }
   void operator()(double d) { p.text(double_text(d)); }
-  void operator()(const std::string& s) { p.text(syntax.quote(s)); }
-  void operator()(const Symbol& s) { p.text(syntax.symbol(s)); }
+  void operator()(const std::string& s) { text(syntax.quote, s); }
+  void operator()(const Symbol& s) { text(syntax.symbol, s); }
 
   void operator()(const Seq& seq) {
     sequence(seq.size(), [&](std::size_t i) { write(seq[i]); });
   }
   void operator()(const Bytes& bytes) {
-    sequence(bytes.size(), [&](std::size_t i) { p.text(std::to_string(bytes[i])); });
+    sequence(bytes.size(), [&](std::size_t i) { integer(bytes[i]); });
   }
 
   void operator()(const Record& r) {
@@ -33,7 +34,7 @@ struct Writer {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (i > 0) separator(syntax.between_entries, pretty::Newline::linear);
       p.begin("", "");
-      p.text(syntax.key(entries[i].name));
+      text(syntax.key, entries[i].name);
       separator(syntax.after_key, pretty::Newline::linear);
       write(entries[i].value);
       p.end();
@@ -55,13 +56,26 @@ struct Writer {
     p.text(text);
     p.newline(kind);
   }
+
+  template <typename Arg, typename T>
+  void text(void (*make)(std::string&, Arg), const T& value) {
+    scratch.clear();
+    make(scratch, value);
+    p.text(scratch);
+  }
+
+  void integer(std::int64_t i) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, i);
+    p.text(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
 };
 
 }  // namespace
 
 std::string write(const Value& v, const Syntax& syntax, pretty::Settings settings) {
   pretty::Printer printer(settings);
-  Writer{printer, syntax}.write(v);
+  Writer{printer, syntax, {}}.write(v);
   return printer.finish();
 }
 

@@ -11,11 +11,13 @@
 
 namespace kit::document {
 
+// Each text-making entry appends to `out`, so that one scratch text serves
+// the whole document.
 struct Syntax {
   std::string_view nil;
-  std::string (*quote)(std::string_view text);
-  std::string (*symbol)(const Symbol& s);
-  std::string (*key)(const Name& name);
+  void (*quote)(std::string& out, std::string_view text);
+  void (*symbol)(std::string& out, const Symbol& s);
+  void (*key)(std::string& out, const Name& name);
   std::string_view after_key;         // before the newline that may put the value below
   std::string_view between_entries;   // its trailing space vanishes when the line breaks
   std::string_view between_elements;  // likewise

@@ -1,6 +1,9 @@
 #include "kit/edn.hpp"
 
+#include <algorithm>  // find_if
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "kit/document.hpp"
@@ -11,55 +14,59 @@ namespace kit::edn {
 namespace {
 
 struct Escape {
-  char32_t code_point;
+  char c;
   std::string_view text;
 };
 
 constexpr std::array<Escape, 7> escapes{{
-    {U'\n', "\\n"},
-    {U'\t', "\\t"},
-    {U'\r', "\\r"},
-    {U'"', "\\\""},
-    {U'\\', "\\\\"},
-    {U'\f', "\\f"},
-    {U'\b', "\\b"},
+    {'\n', "\\n"},
+    {'\t', "\\t"},
+    {'\r', "\\r"},
+    {'"', "\\\""},
+    {'\\', "\\\\"},
+    {'\f', "\\f"},
+    {'\b', "\\b"},
 }};
 
-void append_code_point(std::string& out, char32_t cp) {
-  for (const Escape& e : escapes) {
-    if (e.code_point == cp) {
-      out += e.text;
-      return;
+void append_quoted(std::string& out, std::string_view utf8) {
+  out += '"';
+  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size());
+  while (!bytes.empty()) {
+    const utf8::Unit u = utf8::next(bytes);
+    bytes = bytes.subspan(u.length);
+    const auto* e = std::find_if(escapes.begin(), escapes.end(),
+                                 [&](const Escape& x) { return char32_t(x.c) == u.code_point; });
+    if (e != escapes.end()) {
+      out += e->text;
+    } else {
+      utf8::append(out, u.code_point);
     }
   }
-  utf8::append(out, cp);
+  out += '"';
 }
 
-std::string key(const Name& name) {
-  std::string k(1, ':');
+void append_key(std::string& out, const Name& name) {
+  out += ':';
   if (name.qualified()) {
-    k += name.unit;
-    k += '/';
+    out += name.unit;
+    out += '/';
   }
-  k += name.text;
-  return k;
+  out += name.text;
 }
 
-std::string bare(const Symbol& s) {
-  return s.text;
+void append_bare(std::string& out, const Symbol& s) {
+  out += s.text;
 }
 
 constexpr document::Syntax syntax{
-    "nil", quote, bare, key, " ", ", ", " ", pretty::Newline::linear,
+    "nil", append_quoted, append_bare, append_key, " ", ", ", " ", pretty::Newline::linear,
 };
 
 }  // namespace
 
 std::string quote(std::string_view utf8) {
-  std::string out = "\"";
-  for (char32_t cp : utf8::code_points(utf8))
-    append_code_point(out, cp);
-  out += '"';
+  std::string out;
+  append_quoted(out, utf8);
   return out;
 }
 

@@ -9,7 +9,7 @@ Place Place::here(std::string_view unit, const char* file, const char* operation
   if (auto slash = path.find_last_of('/'); slash != std::string_view::npos) {
     path.remove_prefix(slash + 1);
   }
-  return Place{std::string(unit), operation, std::string(path), line};
+  return Place{unit, operation, path, line};
 }
 
 Failure::Failure(std::string_view kind, std::optional<std::string> message, Place where,
@@ -24,11 +24,10 @@ const char* Failure::what() const noexcept {
   return message_ ? message_->c_str() : kind_.c_str();
 }
 
-void check(bool holds, std::string_view message, std::string_view condition, Place where) {
-  if (holds) return;
+void assertion_failed(std::string_view message, std::string_view condition, Place where) {
   std::string text = "Assert failed: ";
   text.append(message).append("\n").append(condition);
-  throw Failure(kinds::assertion, std::move(text), std::move(where));
+  throw Failure(kinds::assertion, std::move(text), where);
 }
 
 }  // namespace kit

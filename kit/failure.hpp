@@ -11,11 +11,12 @@ namespace kit {
 
 // Where a failure was raised. The compiler builtins work as defaulted
 // arguments on both g++ 12 and clang 14; std::source_location does not work
-// on the latter with libstdc++.
+// on the latter with libstdc++. Every text is a constant of the program (the
+// unit's name, the builtins' strings), so a place costs nothing to build.
 struct Place {
-  std::string unit;       // e.g. "sonavik.mpeg", named by the raising unit
-  std::string operation;  // the function's own name
-  std::string file;       // the source file's name, without its folders
+  std::string_view unit;       // e.g. "sonavik.mpeg", named by the raising unit
+  std::string_view operation;  // the function's own name
+  std::string_view file;       // the source file's name, without its folders
   long line = 0;
 
   static Place here(std::string_view unit, const char* file = __builtin_FILE(),
@@ -49,8 +50,17 @@ class Failure : public std::exception {
   std::exception_ptr cause_;
 };
 
-// Raises an assertion failure unless `holds`. The message reads
+// Raises an assertion failure whose message reads
 // "Assert failed: <message>\n<condition>".
-void check(bool holds, std::string_view message, std::string_view condition, Place where);
+[[noreturn]] void assertion_failed(std::string_view message, std::string_view condition,
+                                   Place where);
+// The same unless `holds`, raised from the caller's place in `unit`. Only a
+// failed check builds anything, so a message that needs building belongs in
+// an explicit test before assertion_failed instead.
+inline void check(bool holds, std::string_view message, std::string_view condition,
+                  std::string_view unit, const char* file = __builtin_FILE(),
+                  const char* operation = __builtin_FUNCTION(), int line = __builtin_LINE()) {
+  if (!holds) assertion_failed(message, condition, Place::here(unit, file, operation, line));
+}
 
 }  // namespace kit

@@ -1,6 +1,8 @@
 #include "kit/json.hpp"
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "kit/document.hpp"
@@ -10,38 +12,47 @@ namespace kit::json {
 
 namespace {
 
-struct Escape {
-  char16_t unit;
-  std::string_view text;
-};
-
-constexpr std::array<Escape, 8> escapes{{
-    {u'"', "\\\""},
-    {u'\\', "\\\\"},
-    {u'/', "\\/"},
-    {u'\b', "\\b"},
-    {u'\f', "\\f"},
-    {u'\n', "\\n"},
-    {u'\r', "\\r"},
-    {u'\t', "\\t"},
-}};
-
 constexpr std::string_view hex_digits = "0123456789abcdef";
 
+// What each ASCII character becomes: itself, a two-character escape, or
+// (for the rest of the control characters) a \u escape.
+constexpr char as_itself = 1;
+constexpr char as_unicode = 0;
+constexpr std::array<char, 128> ascii_escapes = [] {
+  std::array<char, 128> out{};
+  for (std::size_t c = 0x20; c < 0x7F; ++c)
+    out[c] = as_itself;
+  out['"'] = '"';
+  out['\\'] = '\\';
+  out['/'] = '/';
+  out['\b'] = 'b';
+  out['\f'] = 'f';
+  out['\n'] = 'n';
+  out['\r'] = 'r';
+  out['\t'] = 't';
+  return out;
+}();
+
 void append_unit(std::string& out, char16_t unit) {
-  for (const Escape& e : escapes) {
-    if (e.unit == unit) {
-      out += e.text;
+  if (unit < ascii_escapes.size()) {
+    const char e = ascii_escapes[unit];
+    if (e == as_itself) {
+      out += static_cast<char>(unit);
+      return;
+    }
+    if (e != as_unicode) {
+      out += '\\';
+      out += e;
       return;
     }
   }
-  if (unit >= 0x20 && unit <= 0x7E) {
-    out += static_cast<char>(unit);
-    return;
-  }
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4)
-    out += hex_digits[(unit >> shift) & 0xF];
+  const char u[] = {'\\',
+                    'u',
+                    hex_digits[(unit >> 12) & 0xF],
+                    hex_digits[(unit >> 8) & 0xF],
+                    hex_digits[(unit >> 4) & 0xF],
+                    hex_digits[unit & 0xF]};
+  out.append(u, sizeof u);
 }
 
 // Characters above U+FFFF are written as their two surrogate halves.
@@ -55,25 +66,39 @@ void append_code_point(std::string& out, char32_t cp) {
   append_unit(out, static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
 }
 
-std::string json_symbol(const Symbol& s) {
-  return quote(s.text);
+void append_quoted(std::string& out, std::string_view utf8) {
+  out += '"';
+  auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size());
+  while (!bytes.empty()) {
+    if (bytes[0] < 0x80) {
+      append_unit(out, bytes[0]);
+      bytes = bytes.subspan(1);
+      continue;
+    }
+    const utf8::Unit u = utf8::next(bytes);
+    append_code_point(out, u.code_point);
+    bytes = bytes.subspan(u.length);
+  }
+  out += '"';
 }
 
-std::string json_key(const Name& name) {
-  return quote(name.text);
+void append_symbol(std::string& out, const Symbol& s) {
+  append_quoted(out, s.text);
+}
+
+void append_key(std::string& out, const Name& name) {
+  append_quoted(out, name.text);
 }
 
 constexpr document::Syntax syntax{
-    "null", quote, json_symbol, json_key, ":", ", ", ", ", pretty::Newline::fill,
+    "null", append_quoted, append_symbol, append_key, ":", ", ", ", ", pretty::Newline::fill,
 };
 
 }  // namespace
 
 std::string quote(std::string_view utf8) {
-  std::string out = "\"";
-  for (char32_t cp : utf8::code_points(utf8))
-    append_code_point(out, cp);
-  out += '"';
+  std::string out;
+  append_quoted(out, utf8);
   return out;
 }
 

@@ -10,18 +10,20 @@ namespace kit {
 namespace {
 constexpr std::string_view unit = "kit.layout";
 
-std::span<const std::uint8_t> field_bytes(const Buffer& buf, std::int64_t offset,
-                                          std::int64_t width, Place where) {
+[[noreturn]] void outside(const Buffer& buf, std::int64_t offset, std::int64_t width, Place where) {
+  throw Failure(kinds::out_of_range,
+                "Field of " + std::to_string(width) + " bytes at offset " + std::to_string(offset) +
+                    " lies outside a buffer of " + std::to_string(buf.capacity()) + " bytes",
+                where);
+}
+}  // namespace
+
+std::span<const std::uint8_t> bytes_at(const Buffer& buf, std::int64_t offset, std::int64_t width) {
   if (offset < 0 || width < 0 || offset > buf.capacity() - width) {
-    throw Failure(kinds::out_of_range,
-                  "Field of " + std::to_string(width) + " bytes at offset " +
-                      std::to_string(offset) + " lies outside a buffer of " +
-                      std::to_string(buf.capacity()) + " bytes",
-                  std::move(where));
+    outside(buf, offset, width, Place::here(unit));
   }
   return buf.bytes().subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(width));
 }
-}  // namespace
 
 Buffer::Buffer(std::int64_t capacity) : bytes_(static_cast<std::size_t>(capacity), 0) {}
 
@@ -32,7 +34,7 @@ std::string text_field(std::span<const std::uint8_t> bytes) {
 }
 
 Value read(const Buffer& buf, FieldKind kind, std::int64_t offset) {
-  const auto b = field_bytes(buf, offset, kind.width, Place::here(unit));
+  const auto b = bytes_at(buf, offset, kind.width);
   switch (kind.kind) {
     case Kind::s8:
       return Value(std::int64_t{static_cast<std::int8_t>(b[0])});
@@ -49,20 +51,6 @@ Value read(const Buffer& buf, FieldKind kind, std::int64_t offset) {
       return Value(Bytes(b.begin(), b.end()));
   }
   return Value{};
-}
-
-std::int64_t width(std::span<const Field> fields) {
-  std::int64_t w = 0;
-  for (const Field& f : fields)
-    w += f.kind.width;
-  return w;
-}
-
-std::int64_t width(std::span<const FieldKind> kinds) {
-  std::int64_t w = 0;
-  for (const FieldKind& k : kinds)
-    w += k.width;
-  return w;
 }
 
 Record read(const Buffer& buf, std::span<const Field> fields, std::int64_t offset) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <stdexcept>  // invalid_argument, for a field name that a layout lacks
 #include <string_view>
 #include <vector>
 
@@ -49,12 +50,40 @@ struct Field {
   FieldKind kind;
 };
 
-std::int64_t width(std::span<const Field> fields);
-std::int64_t width(std::span<const FieldKind> kinds);
+constexpr std::int64_t width(std::span<const Field> fields) {
+  std::int64_t w = 0;
+  for (const Field& f : fields)
+    w += f.kind.width;
+  return w;
+}
+constexpr std::int64_t width(std::span<const FieldKind> kinds) {
+  std::int64_t w = 0;
+  for (const FieldKind& k : kinds)
+    w += k.width;
+  return w;
+}
+
+// One field of a record layout with its offset from the layout's start, so
+// that a reader that needs a few fields reads only those.
+struct Placed {
+  FieldKind kind;
+  std::int64_t offset;
+};
+// Meant for constant expressions: a name the layout lacks does not compile.
+constexpr Placed field(std::span<const Field> fields, std::string_view name) {
+  std::int64_t at = 0;
+  for (const Field& f : fields) {
+    if (f.name == name) return {f.kind, at};
+    at += f.kind.width;
+  }
+  throw std::invalid_argument("no such field in the layout");
+}
 
 // Reads at an absolute offset; the buffer is never changed. A field outside
 // the buffer raises an out-of-range failure.
 Value read(const Buffer& buf, FieldKind kind, std::int64_t offset = 0);
+// A raw-bytes field seen in place: the same bounds as a read, without the copy.
+std::span<const std::uint8_t> bytes_at(const Buffer& buf, std::int64_t offset, std::int64_t width);
 // A record layout: the fields by name, in declared order.
 Record read(const Buffer& buf, std::span<const Field> fields, std::int64_t offset = 0);
 // A sequence layout: the values in declared order.

@@ -1,7 +1,7 @@
 #include "kit/pretty.hpp"
 
 #include <algorithm>  // max
-#include <deque>
+#include <cstdint>
 #include <vector>
 
 #include "kit/failure.hpp"
@@ -12,40 +12,42 @@ namespace kit::pretty {
 namespace {
 
 using Column = std::size_t;
-using BlockId = std::size_t;
+using BlockId = std::uint32_t;
 // A position in the queue; every list the line breaker handles is a run of
 // the queue, so a list is a pair of these.
 using Index = std::size_t;
 
 constexpr BlockId outermost = 0;
 constexpr std::string_view trailing_whitespace = " \t\v\f\r";
+constexpr std::string_view unit = "kit.pretty";
+
+// A stretch of the printer's text buffer with the columns it takes.
+struct Text {
+  std::uint32_t at = 0;
+  std::uint32_t size = 0;
+  Column columns = 0;
+};
 
 struct Block {
   BlockId parent;
-  std::string prefix;
-  std::string suffix;
+  Text prefix;
+  Text suffix;
   Column column = 0;  // where it starts, which is also its indentation
   bool broken = false;
   bool inner_break = false;
 };
 
-enum class Kind { text, start, end, newline };
+enum class Kind : std::uint8_t { text, start, end, newline };
 
 struct Item {
   Kind kind;
-  BlockId block;  // unused for texts
+  Newline newline;  // newlines only
+  BlockId block;    // unused for texts
   Column start;
   Column end;
-  std::string body;  // texts only
-  std::string tail;  // texts only: trailing whitespace, written only if no break follows
-  Newline newline;   // newlines only
+  Text body;  // texts only
+  Text tail;  // texts only: trailing whitespace, written only if no break follows
 };
-
-Column length(std::string_view s) {
-  return utf8::utf16_length(s);
-}
-
-constexpr std::string_view unit = "kit.pretty";
 
 }  // namespace
 
@@ -54,17 +56,34 @@ struct Printer::State {
   Column miser_column;
   std::string out;
   Column column = 0;
-  std::string pending;
+  std::string texts;  // every text that is queued or pending, end to end
+  Text pending;
   bool queued = false;
   Column position = 0;
-  std::deque<Item> queue;
+  std::vector<Item> queue;  // the items from `head` on are still to be written
+  Index head = 0;
   std::vector<Block> blocks;
   BlockId innermost = outermost;
 
   explicit State(Settings s)
       : margin(static_cast<Column>(std::max(s.right_margin, 0))),
         miser_column(static_cast<Column>(std::max(s.right_margin - s.miser_width, 0))),
-        blocks{Block{outermost, "", ""}} {}
+        blocks{Block{outermost, {}, {}}} {
+    // A whole report fits without growing.
+    out.reserve(1024);
+    texts.reserve(1024);
+    queue.reserve(256);
+    blocks.reserve(64);
+  }
+
+  Text keep(std::string_view t, Column columns) {
+    Text kept{static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(t.size()),
+              columns};
+    texts.append(t);
+    return kept;
+  }
+  Text keep(std::string_view t) { return keep(t, utf8::utf16_length(t)); }
+  std::string_view view(Text t) const { return std::string_view(texts).substr(t.at, t.size); }
 
   // Receiving operations.
 
@@ -74,51 +93,50 @@ struct Printer::State {
     const std::string_view tail = t.substr(body.size());
     if (!queued) {
       flush_pending();
-      emit(body);
-      pending = tail;
+      emit(body, utf8::utf16_length(body));
+      pending = keep(tail, tail.size());
       return;
     }
-    append(Item{Kind::text, outermost, 0, 0, std::string(body), std::string(tail), {}}, t);
+    Item item{Kind::text, {}, outermost, 0, 0, keep(body), keep(tail, tail.size())};
+    append(item, item.body.columns + item.tail.columns);
   }
 
   void receive_begin(std::string_view prefix, std::string_view suffix) {
-    blocks.push_back(Block{innermost, std::string(prefix), std::string(suffix)});
-    innermost = blocks.size() - 1;
+    blocks.push_back(Block{innermost, keep(prefix), keep(suffix)});
+    innermost = static_cast<BlockId>(blocks.size() - 1);
     if (!queued) {
       flush_pending();
-      emit(prefix);
+      emit(blocks[innermost].prefix);
       blocks[innermost].column = column;
       return;
     }
-    append(Item{Kind::start, innermost, 0, 0, {}, {}, {}}, prefix);
+    append(Item{Kind::start, {}, innermost, 0, 0, {}, {}}, blocks[innermost].prefix.columns);
   }
 
   void receive_end() {
     check(innermost != outermost, "a block ends that never started", "innermost != outermost",
-          Place::here(unit));
+          unit);
     const Block& b = blocks[innermost];
     if (!queued) {
       flush_pending();
       emit(b.suffix);
     } else {
-      append(Item{Kind::end, innermost, 0, 0, {}, {}, {}}, b.suffix);
+      append(Item{Kind::end, {}, innermost, 0, 0, {}, {}}, b.suffix.columns);
     }
     innermost = b.parent;
   }
 
   void receive_newline(Newline kind) {
     queued = true;
-    append(Item{Kind::newline, innermost, 0, 0, {}, {}, kind}, "");
+    append(Item{Kind::newline, kind, innermost, 0, 0, {}, {}}, 0);
   }
 
   std::string receive_finish() {
     check(innermost == outermost, "every block ends before the output does",
-          "innermost == outermost", Place::here(unit));
+          "innermost == outermost", unit);
     run_check();
-    emit_items(0, queue.size());
-    queue.clear();
-    emit(pending);
-    pending.clear();
+    emit_items(head, queue.size());
+    flush_pending();
     out += '\n';
     column = 0;
     return std::move(out);
@@ -126,11 +144,11 @@ struct Printer::State {
 
   // The queue.
 
-  void append(Item item, std::string_view text) {
+  void append(Item item, Column columns) {
     item.start = position;
-    position += length(text);
+    position += columns;
     item.end = position;
-    queue.push_back(std::move(item));
+    queue.push_back(item);
     run_check();
   }
 
@@ -141,9 +159,11 @@ struct Printer::State {
   bool fits(Index first, Index last) const { return column + width(first, last) < margin; }
 
   void run_check() {
-    while (!queue.empty() && !fits(0, queue.size())) {
-      const Index rest = process(0, queue.size());
-      queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(rest));
+    while (head < queue.size() && !fits(head, queue.size()))
+      head = process(head, queue.size());
+    if (head == queue.size()) {
+      queue.clear();
+      head = 0;
     }
   }
 
@@ -202,21 +222,22 @@ struct Printer::State {
 
   // Writing.
 
-  void emit(std::string_view s) {
-    out += s;
-    column += length(s);
+  void emit(std::string_view s, Column columns) {
+    out.append(s);
+    column += columns;
   }
+  void emit(Text t) { emit(view(t), t.columns); }
 
   void flush_pending() {
     emit(pending);
-    pending.clear();
+    pending = {};
   }
 
   void break_line(BlockId b) {
     out += '\n';
-    column = 0;
-    emit(std::string(blocks[b].column, ' '));
-    pending.clear();
+    out.append(blocks[b].column, ' ');
+    column = blocks[b].column;
+    pending = {};
     blocks[b].inner_break = false;
     blocks[b].broken = true;
     for (BlockId o = b; o != outermost;) {
@@ -252,7 +273,7 @@ struct Printer::State {
         } else {
           flush_pending();
         }
-        pending.clear();
+        pending = {};
         break;
     }
   }
@@ -263,7 +284,7 @@ Printer::~Printer() = default;
 
 void Printer::text(std::string_view t) {
   check(t.find('\n') == std::string_view::npos, "a text holds no line feed",
-        "t.find('\\n') == npos", Place::here(unit));
+        "t.find('\\n') == npos", unit);
   state_->receive_text(t);
 }
 void Printer::begin(std::string_view prefix, std::string_view suffix) {

@@ -14,7 +14,8 @@
 // block marks every enclosing block broken.
 //
 // Cost: each arriving item may scan the queue, so O(items x queue length);
-// the queue stays about one line long.
+// the queue stays about one line long. Items are plain data: every text they
+// write lives in one buffer, and each text is measured once, when it arrives.
 //
 // Deviations from XP: a section is judged on the items queued so far, not on
 // the whole section; a newline still queued when the rest fits is written

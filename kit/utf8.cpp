@@ -79,8 +79,11 @@ void append(std::string& out, char32_t cp) {
 std::string decode_lossy(std::span<const std::uint8_t> bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char32_t cp : code_points(bytes))
-    append(out, cp);
+  while (!bytes.empty()) {
+    const Unit u = next(bytes);
+    append(out, u.code_point);
+    bytes = bytes.subspan(u.length);
+  }
   return out;
 }
 
@@ -99,9 +102,14 @@ std::vector<std::string_view> split(std::string_view text) {
   return out;
 }
 
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 std::size_t utf16_length(std::string_view text) {
-  // Steps through the text without collecting it: the printer asks this of
-  // every item it queues.
+  if (is_ascii(text)) return text.size();
   std::size_t n = 0;
   auto bytes = as_bytes(text);
   while (!bytes.empty()) {

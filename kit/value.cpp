@@ -1,6 +1,5 @@
 #include "kit/value.hpp"
 
-#include <algorithm>
 #include <charconv>  // to_chars
 #include <cmath>
 
@@ -10,12 +9,6 @@ namespace kit {
 
 namespace {
 constexpr std::string_view unit = "kit.value";
-
-Record as_record(const Value* v) {
-  if (v == nullptr || v->is_nil()) return Record{};
-  if (const auto* r = v->as<Record>()) return *r;
-  throw Failure(kinds::missing_value, "Nested value is not a record", Place::here(unit));
-}
 
 // Integers stay exact; a double operand turns the operation into doubles.
 struct Number {
@@ -32,13 +25,12 @@ Number number(const Value& v, const Place& where) {
 }
 }  // namespace
 
-Name::Name(std::string_view full) {
-  if (auto slash = full.find('/'); slash != std::string_view::npos && slash > 0) {
-    unit = std::string(full.substr(0, slash));
-    text = std::string(full.substr(slash + 1));
-  } else {
-    text = std::string(full);
-  }
+std::string Name::full() const {
+  if (!qualified()) return std::string(text);
+  std::string out(unit);
+  out += '/';
+  out += text;
+  return out;
 }
 
 bool name_less(const Name& a, const Name& b) {
@@ -57,9 +49,15 @@ Record::~Record() = default;
 Record::Record(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 
 const Value* Record::find(const Name& key) const {
-  auto it =
-      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == key; });
-  return it == entries_.end() ? nullptr : &it->value;
+  for (const Entry& e : entries_)
+    if (e.name == key) return &e.value;
+  return nullptr;
+}
+
+Value* Record::find_mutable(const Name& key) {
+  for (Entry& e : entries_)
+    if (e.name == key) return &e.value;
+  return nullptr;
 }
 
 Value Record::get(const Name& key) const {
@@ -67,33 +65,55 @@ Value Record::get(const Name& key) const {
   return v ? *v : Value{};
 }
 
+bool Record::flag(const Name& key) const {
+  const Value* v = find(key);
+  return v != nullptr && truthy(*v);
+}
+
 Record Record::put(const Name& key, Value value) const& {
   return Record(*this).put(key, std::move(value));
 }
 
 Record Record::put(const Name& key, Value value) && {
-  auto it =
-      std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == key; });
-  if (it == entries_.end()) {
-    entries_.emplace_back(key, std::move(value));
+  if (Value* v = find_mutable(key)) {
+    *v = std::move(value);
   } else {
-    it->value = std::move(value);
+    entries_.emplace_back(key, std::move(value));
   }
   return std::move(*this);
 }
 
-Record Record::put_in(std::span<const Name> path, Value value) const {
-  if (path.empty()) return *this;
-  if (path.size() == 1) return put(path.front(), std::move(value));
-  Value nested = as_record(find(path.front())).put_in(path.subspan(1), std::move(value));
-  return put(path.front(), std::move(nested));
+Record Record::put_in(std::span<const Name> path, Value value) const& {
+  return Record(*this).put_in(path, std::move(value));
 }
 
-Record Record::sorted() const {
-  Record out = *this;
-  std::stable_sort(out.entries_.begin(), out.entries_.end(),
-                   [](const Entry& a, const Entry& b) { return name_less(a.name, b.name); });
-  return out;
+Record Record::put_in(std::span<const Name> path, Value value) && {
+  if (path.empty()) return std::move(*this);
+  if (path.size() == 1) return std::move(*this).put(path.front(), std::move(value));
+  Value* slot = find_mutable(path.front());
+  if (slot == nullptr || slot->is_nil()) {
+    return std::move(*this).put(path.front(), Record{}.put_in(path.subspan(1), std::move(value)));
+  }
+  auto* nested = std::get_if<Record>(&slot->v_);
+  if (nested == nullptr) {
+    throw Failure(kinds::missing_value, "Nested value is not a record", Place::here(unit));
+  }
+  *nested = std::move(*nested).put_in(path.subspan(1), std::move(value));
+  return std::move(*this);
+}
+
+Record Record::sorted() const& {
+  return Record(*this).sorted();
+}
+
+Record Record::sorted() && {
+  // A record holds a handful of entries: a stable insertion sort in place
+  // beats a general sort and its scratch buffer.
+  for (std::size_t i = 1; i < entries_.size(); ++i) {
+    for (std::size_t j = i; j > 0 && name_less(entries_[j].name, entries_[j - 1].name); --j)
+      std::swap(entries_[j], entries_[j - 1]);
+  }
+  return std::move(*this);
 }
 
 bool operator==(const Record& a, const Record& b) {

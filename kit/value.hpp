@@ -12,20 +12,36 @@
 
 namespace kit {
 
-// A record key: a text, optionally qualified by the unit that owns it.
+// A record key: a text, optionally qualified by the unit that owns it. A name
+// does not own its text: keys are the program's constants (literals and
+// constant tables), which outlive every record, so naming, copying and
+// comparing a key never allocates.
 struct Name {
-  std::string unit;  // empty when unqualified
-  std::string text;
+  std::string_view unit;  // empty when unqualified
+  std::string_view text;
 
-  Name() = default;
+  constexpr Name() = default;
   // "sonavik.mpeg/bit-rate" is `bit-rate` qualified by `sonavik.mpeg`;
   // a text without a slash is unqualified.
-  Name(std::string_view full);  // NOLINT(google-explicit-constructor): keys read as literals
-  Name(const char* full) : Name(std::string_view(full)) {}
+  constexpr Name(
+      std::string_view full) {  // NOLINT(google-explicit-constructor): keys read as literals
+    if (const auto slash = full.find('/'); slash != std::string_view::npos && slash > 0) {
+      unit = full.substr(0, slash);
+      text = full.substr(slash + 1);
+    } else {
+      text = full;
+    }
+  }
+  constexpr Name(const char* full)
+      : Name(std::string_view(full)) {}  // NOLINT(google-explicit-constructor)
+  // A temporary's text would be gone before the record that holds the name.
+  Name(std::string&&) = delete;
 
-  bool qualified() const { return !unit.empty(); }
-  std::string full() const { return qualified() ? unit + "/" + text : text; }
-  friend bool operator==(const Name&, const Name&) = default;
+  constexpr bool qualified() const { return !unit.empty(); }
+  std::string full() const;
+  friend constexpr bool operator==(const Name& a, const Name& b) {
+    return a.text == b.text && a.unit == b.unit;
+  }
 };
 
 // Unqualified names first; then by qualifier, then by text, byte by byte,
@@ -46,6 +62,9 @@ class Value;
 using Seq = std::vector<Value>;
 struct Entry;
 
+// Operations on a const record return a new record and leave it unchanged;
+// the same operations on a record that nobody else holds (an rvalue) change
+// it in place and hand it on, so a chain of puts copies nothing.
 class Record {
  public:
   // Defined where Entry is complete.
@@ -65,14 +84,17 @@ class Record {
   const T* find_as(const Name& key) const;
   // The value under `key`, or Nil when the record lacks it.
   Value get(const Name& key) const;
+  // The truth test of the value under `key`; false when the record lacks it.
+  bool flag(const Name& key) const;
   // A new entry goes last; an existing one keeps its place.
   Record put(const Name& key, Value value) const&;
-  // The same on a record that nobody else holds: it is reused, not copied.
   Record put(const Name& key, Value value) &&;
   // Sets the value at the end of `path`, creating nested records on the way.
-  Record put_in(std::span<const Name> path, Value value) const;
+  Record put_in(std::span<const Name> path, Value value) const&;
+  Record put_in(std::span<const Name> path, Value value) &&;
   // Entries in ascending name order.
-  Record sorted() const;
+  Record sorted() const&;
+  Record sorted() &&;
 
   const std::vector<Entry>& entries() const;
   std::size_t size() const;
@@ -80,6 +102,8 @@ class Record {
   friend bool operator==(const Record&, const Record&);
 
  private:
+  Value* find_mutable(const Name& key);
+
   std::vector<Entry> entries_;
 };
 
@@ -115,13 +139,14 @@ class Value {
   friend bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
  private:
+  friend class Record;  // changes the nested records of a record it owns
   Variant v_;
 };
 
 struct Entry {
   Name name;
   Value value;
-  Entry(Name n, Value v) : name(std::move(n)), value(std::move(v)) {}
+  Entry(Name n, Value v) : name(n), value(std::move(v)) {}
   friend bool operator==(const Entry&, const Entry&) = default;
 };
 

@@ -9,8 +9,9 @@
 
 namespace {
 
-kit::Place place(std::string unit, std::string operation, std::string file, long line) {
-  return kit::Place{std::move(unit), std::move(operation), std::move(file), line};
+// A place refers to constant texts, as the builtins give them.
+kit::Place place(const char* unit, const char* operation, const char* file, long line) {
+  return kit::Place{unit, operation, file, line};
 }
 
 template <typename E>

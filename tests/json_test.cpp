@@ -251,12 +251,13 @@ TEST(json, never_ends_a_line_with_a_space) {
 }
 
 TEST(json, fills_a_line_to_exactly_the_margin_before_breaking) {
-  const auto object = [](std::size_t xs) {
-    return record({{"k", std::string(xs, 'x')}, {kit::Name(std::string(29, 'm')), 5}});
+  // A name does not own its text; this one outlives the records below.
+  const std::string m29(29, 'm');
+  const auto object = [&](std::size_t xs) {
+    return record({{"k", std::string(xs, 'x')}, {kit::Name(std::string_view(m29)), 5}});
   };
   const std::string x29(29, 'x');
   const std::string x30(30, 'x');
-  const std::string m29(29, 'm');
   const std::string one_line = "{\"k\":\"" + x29 + "\", \"" + m29 + "\":5}\n";
   EXPECT_EQ(one_line.size(), 73u);
   EXPECT_EQ(kit::json::pretty(object(29)), one_line);
