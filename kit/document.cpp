@@ -34,8 +34,11 @@ struct Writer {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (i > 0) separator(syntax.between_entries, pretty::Newline::linear);
       p.begin("", "");
-      text(syntax.key, entries[i].name);
-      separator(syntax.after_key, pretty::Newline::linear);
+      // The key and what follows it are one text: nothing may come between.
+      scratch.clear();
+      syntax.key(scratch, entries[i].name);
+      scratch += syntax.after_key;
+      separator(scratch, pretty::Newline::linear);
       write(entries[i].value);
       p.end();
     }

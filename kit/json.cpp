@@ -70,6 +70,12 @@ void append_quoted(std::string& out, std::string_view utf8) {
   out += '"';
   auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size());
   while (!bytes.empty()) {
+    std::size_t plain = 0;
+    while (plain < bytes.size() && bytes[plain] < 0x80 && ascii_escapes[bytes[plain]] == as_itself)
+      ++plain;
+    out.append(reinterpret_cast<const char*>(bytes.data()), plain);
+    bytes = bytes.subspan(plain);
+    if (bytes.empty()) break;
     if (bytes[0] < 0x80) {
       append_unit(out, bytes[0]);
       bytes = bytes.subspan(1);

@@ -18,7 +18,6 @@ using BlockId = std::uint32_t;
 using Index = std::size_t;
 
 constexpr BlockId outermost = 0;
-constexpr std::string_view trailing_whitespace = " \t\v\f\r";
 constexpr std::string_view unit = "kit.pretty";
 
 // A stretch of the printer's text buffer with the columns it takes.
@@ -27,6 +26,31 @@ struct Text {
   std::uint32_t size = 0;
   Column columns = 0;
 };
+
+bool is_trailing_whitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A text cut into its body and its trailing whitespace, measured in one pass.
+struct Measured {
+  std::size_t body_size = 0;
+  Column body_columns = 0;
+  bool has_line_feed = false;
+};
+
+Measured measure(std::string_view t) {
+  Measured m;
+  bool ascii = true;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '\n') m.has_line_feed = true;
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    if (!is_trailing_whitespace(c)) m.body_size = i + 1;
+  }
+  // Whitespace is ASCII, so only a body with other characters needs decoding.
+  m.body_columns = ascii ? m.body_size : utf8::utf16_length(t.substr(0, m.body_size));
+  return m;
+}
 
 struct Block {
   BlockId parent;
@@ -76,33 +100,35 @@ struct Printer::State {
     blocks.reserve(64);
   }
 
-  Text keep(std::string_view t, Column columns) {
-    Text kept{static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(t.size()),
-              columns};
-    texts.append(t);
-    return kept;
+  // Copies the text into the buffer and returns where it starts there.
+  std::uint32_t keep(std::string_view t) {
+    const auto at = static_cast<std::uint32_t>(texts.size());
+    texts.append(t.data(), t.size());
+    return at;
   }
-  Text keep(std::string_view t) { return keep(t, utf8::utf16_length(t)); }
-  std::string_view view(Text t) const { return std::string_view(texts).substr(t.at, t.size); }
+  Text keep_measured(std::string_view t) {
+    return Text{keep(t), static_cast<std::uint32_t>(t.size()), utf8::utf16_length(t)};
+  }
 
   // Receiving operations.
 
-  void receive_text(std::string_view t) {
-    const std::size_t cut = t.find_last_not_of(trailing_whitespace);
-    const std::string_view body = cut == std::string_view::npos ? "" : t.substr(0, cut + 1);
-    const std::string_view tail = t.substr(body.size());
+  void receive_text(std::string_view t, const Measured& m) {
+    const std::uint32_t at = keep(t);
+    const auto body_size = static_cast<std::uint32_t>(m.body_size);
+    const Text body{at, body_size, m.body_columns};
+    const auto tail_size = static_cast<std::uint32_t>(t.size()) - body_size;
+    const Text tail{at + body_size, tail_size, tail_size};
     if (!queued) {
       flush_pending();
-      emit(body, utf8::utf16_length(body));
-      pending = keep(tail, tail.size());
+      emit(body);
+      pending = tail;
       return;
     }
-    Item item{Kind::text, {}, outermost, 0, 0, keep(body), keep(tail, tail.size())};
-    append(item, item.body.columns + item.tail.columns);
+    append(Item{Kind::text, {}, outermost, 0, 0, body, tail}, body.columns + tail.columns);
   }
 
   void receive_begin(std::string_view prefix, std::string_view suffix) {
-    blocks.push_back(Block{innermost, keep(prefix), keep(suffix)});
+    blocks.push_back(Block{innermost, keep_measured(prefix), keep_measured(suffix)});
     innermost = static_cast<BlockId>(blocks.size() - 1);
     if (!queued) {
       flush_pending();
@@ -222,11 +248,11 @@ struct Printer::State {
 
   // Writing.
 
-  void emit(std::string_view s, Column columns) {
-    out.append(s);
-    column += columns;
+  void emit(Text t) {
+    if (t.size == 0) return;
+    out.append(texts.data() + t.at, t.size);
+    column += t.columns;
   }
-  void emit(Text t) { emit(view(t), t.columns); }
 
   void flush_pending() {
     emit(pending);
@@ -283,9 +309,9 @@ Printer::Printer(Settings settings) : state_(std::make_unique<State>(settings)) 
 Printer::~Printer() = default;
 
 void Printer::text(std::string_view t) {
-  check(t.find('\n') == std::string_view::npos, "a text holds no line feed",
-        "t.find('\\n') == npos", unit);
-  state_->receive_text(t);
+  const Measured m = measure(t);
+  check(!m.has_line_feed, "a text holds no line feed", "t.find('\\n') == npos", unit);
+  state_->receive_text(t, m);
 }
 void Printer::begin(std::string_view prefix, std::string_view suffix) {
   state_->receive_begin(prefix, suffix);

@@ -1,7 +1,8 @@
 #include "kit/value.hpp"
 
-#include <charconv>  // to_chars
 #include <cmath>
+#include <cstdio>   // snprintf
+#include <cstdlib>  // strtod
 
 #include "kit/failure.hpp"
 
@@ -143,9 +144,24 @@ Value num_add(const Value& a, const Value& b) {
 std::string double_text(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-  std::string text(buf, end);
+  // Whole numbers below 10^15 are exact in a double and shortest as their
+  // digits. Anything else takes the fewest significant digits that read back
+  // as the same double; the general shortest-digits algorithm of the C++
+  // library would add more than a tenth to the executable for values the
+  // program never prints.
+  constexpr double exact_below = 1e15;
+  std::string text;
+  if (d == std::trunc(d) && std::fabs(d) < exact_below) {
+    text = std::to_string(static_cast<std::int64_t>(d));
+    if (std::signbit(d) && d == 0) text.insert(0, 1, '-');
+  } else {
+    char buf[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+      std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+      if (std::strtod(buf, nullptr) == d) break;
+    }
+    text = buf;
+  }
   if (text.find_first_of(".e") == std::string::npos) text += ".0";
   return text;
 }

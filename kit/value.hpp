@@ -40,7 +40,14 @@ struct Name {
   constexpr bool qualified() const { return !unit.empty(); }
   std::string full() const;
   friend constexpr bool operator==(const Name& a, const Name& b) {
-    return a.text == b.text && a.unit == b.unit;
+    return same(a.text, b.text) && same(a.unit, b.unit);
+  }
+
+ private:
+  // Keys are mostly the very same constant, so equal addresses decide most
+  // comparisons before any character is looked at.
+  static constexpr bool same(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.data() == b.data() || a == b);
   }
 };
 
