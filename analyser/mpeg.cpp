@@ -48,35 +48,23 @@ const kit::Seq& header_of(const kit::Record& mpeg) {
 
 std::int64_t integer(const kit::Record& mpeg, const kit::Name& key) {
   const auto* v = mpeg.find_as<std::int64_t>(key);
-  if (v == nullptr) missing("No integer " + key.full() + " in the mpeg record");
+  if (v == nullptr) missing("No integer " + std::string(key.full()) + " in the mpeg record");
   return *v;
 }
 
 bool flag(const kit::Record& mpeg, const kit::Name& key) {
   const auto* v = mpeg.find_as<bool>(key);
-  if (v == nullptr) missing("No flag " + key.full() + " in the mpeg record");
+  if (v == nullptr) missing("No flag " + std::string(key.full()) + " in the mpeg record");
   return *v;
-}
-
-// Once all nine fields are in, the record walks in its fixed order.
-kit::Record in_walk_order(const kit::Record& mpeg) {
-  std::vector<kit::Entry> entries;
-  entries.reserve(complete_order.size());
-  for (const kit::Name& key : complete_order) {
-    const kit::Value* v = mpeg.find(key);
-    if (v == nullptr) return mpeg;
-    entries.emplace_back(key, *v);
-  }
-  return kit::Record(std::move(entries));
 }
 
 kit::Record with_field(kit::Record record, const kit::Name& field, kit::Value value) {
   const std::array<kit::Name, 2> path{keys::mpeg, field};
   kit::Record out = std::move(record).put_in(path, std::move(value));
-  const kit::Record& mpeg = nested(out);
-  if (mpeg.size() != complete_order.size()) return out;
-  kit::Record ordered = in_walk_order(mpeg);
-  return std::move(out).put(keys::mpeg, std::move(ordered));
+  // Once all nine fields are in, the record walks in its fixed order.
+  if (nested(out).size() != complete_order.size()) return out;
+  return std::move(out).update(
+      keys::mpeg, [](kit::Record mpeg) { return std::move(mpeg).reordered(complete_order); });
 }
 
 }  // namespace

@@ -48,13 +48,13 @@ kit::Record parse(const kit::Buffer& frame, kit::Record record) {
   const kit::Value at = kit::num_add(header_size(mpeg.find(mpeg::keys::header)), side_info);
   const std::int64_t id_offset = *at.as<std::int64_t>();
 
-  const kit::Value id = kit::read(frame, keyword_field.kind, id_offset + keyword_field.offset);
+  kit::Value id = kit::read(frame, keyword_field.kind, id_offset + keyword_field.offset);
   const std::string& text = *id.as<std::string>();
   const bool is_tag = text == xing_id || text == info_id;
   record = std::move(record).put(keys::xing_tag, is_tag);
   if (!is_tag) return record;
-  return std::move(record).put(keys::xing,
-                               kit::Record{}.put(keys::keyword, id).put(keys::offset, id_offset));
+  return std::move(record).put(
+      keys::xing, kit::Record{}.put(keys::keyword, std::move(id)).put(keys::offset, id_offset));
 }
 
 }  // namespace sonavik::xing

@@ -220,7 +220,7 @@ void check(const std::vector<std::string>& args) {
   const auto keys = [&] {
     std::vector<std::string> k;
     for (const kit::Entry& entry : d.entries())
-      k.push_back(entry.name.full());
+      k.emplace_back(entry.name.full());
     return k;
   }();
   if (e.help) {

@@ -48,10 +48,10 @@ void append_quoted(std::string& out, std::string_view utf8) {
 void append_key(std::string& out, const Name& name) {
   out += ':';
   if (name.qualified()) {
-    out += name.unit;
+    out += name.unit();
     out += '/';
   }
-  out += name.text;
+  out += name.text();
 }
 
 void append_bare(std::string& out, const Symbol& s) {

@@ -93,7 +93,7 @@ void append_symbol(std::string& out, const Symbol& s) {
 }
 
 void append_key(std::string& out, const Name& name) {
-  append_quoted(out, name.text);
+  append_quoted(out, name.text());
 }
 
 constexpr document::Syntax syntax{

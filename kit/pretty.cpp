@@ -1,7 +1,8 @@
 #include "kit/pretty.hpp"
 
-#include <algorithm>  // max
+#include <algorithm>  // lower_bound, max
 #include <cstdint>
+#include <cstring>  // memcpy
 #include <vector>
 
 #include "kit/failure.hpp"
@@ -11,11 +12,11 @@ namespace kit::pretty {
 
 namespace {
 
-using Column = std::size_t;
+using Column = std::uint32_t;
 using BlockId = std::uint32_t;
 // A position in the queue; every list the line breaker handles is a run of
 // the queue, so a list is a pair of these.
-using Index = std::size_t;
+using Index = std::uint32_t;
 
 constexpr BlockId outermost = 0;
 constexpr std::string_view unit = "kit.pretty";
@@ -27,33 +28,69 @@ struct Text {
   Column columns = 0;
 };
 
-bool is_trailing_whitespace(char c) {
+constexpr bool is_trailing_whitespace(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// A text cut into its body and its trailing whitespace, measured in one pass.
-struct Measured {
-  std::size_t body_size = 0;
-  Column body_columns = 0;
-  bool has_line_feed = false;
+// Whitespace is ASCII, so only text with other characters needs decoding.
+Column columns_of(std::string_view t, bool ascii) {
+  return static_cast<Column>(ascii ? t.size() : utf8::utf16_length(t));
+}
+
+// What the printer must know of a text's characters, in one pass.
+struct Scan {
+  bool ascii = true;
+  bool line_feed = false;
 };
 
-Measured measure(std::string_view t) {
-  Measured m;
-  bool ascii = true;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const char c = t[i];
-    if (c == '\n') m.has_line_feed = true;
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    if (!is_trailing_whitespace(c)) m.body_size = i + 1;
+Scan scan(std::string_view t) {
+  unsigned char all = 0;
+  bool line_feed = false;
+  for (const char c : t) {
+    all |= static_cast<unsigned char>(c);
+    line_feed |= c == '\n';
   }
-  // Whitespace is ASCII, so only a body with other characters needs decoding.
-  m.body_columns = ascii ? m.body_size : utf8::utf16_length(t.substr(0, m.body_size));
-  return m;
+  return Scan{all < 0x80, line_feed};
 }
+
+// A growing run of characters. Appending a few bytes is the printer's most
+// frequent step, so it is a bounds test and a copy.
+class Chars {
+ public:
+  explicit Chars(std::size_t capacity) : data_(capacity, '\0') {}
+
+  void append(const char* p, std::size_t n) {
+    if (n == 0) return;
+    char* at = grow(n);
+    std::memcpy(at, p, n);
+  }
+  void append(std::size_t n, char c) {
+    if (n == 0) return;
+    char* at = grow(n);
+    std::memset(at, c, n);
+  }
+  const char* data() const { return data_.data(); }
+  std::size_t size() const { return size_; }
+  std::string take() && {
+    data_.resize(size_);
+    return std::move(data_);
+  }
+
+ private:
+  char* grow(std::size_t n) {
+    if (size_ + n > data_.size()) data_.resize(std::max(2 * data_.size(), size_ + n));
+    char* at = data_.data() + size_;
+    size_ += n;
+    return at;
+  }
+
+  std::string data_;
+  std::size_t size_ = 0;
+};
 
 struct Block {
   BlockId parent;
+  std::uint32_t depth;  // blocks around it; the outermost level has none
   Text prefix;
   Text suffix;
   Column column = 0;  // where it starts, which is also its indentation
@@ -69,8 +106,8 @@ struct Item {
   BlockId block;    // unused for texts
   Column start;
   Column end;
-  Text body;  // texts only
-  Text tail;  // texts only: trailing whitespace, written only if no break follows
+  Text body;                // texts only
+  std::uint32_t tail_size;  // texts only: trailing whitespace, behind the body
 };
 
 }  // namespace
@@ -78,25 +115,24 @@ struct Item {
 struct Printer::State {
   Column margin;
   Column miser_column;
-  std::string out;
+  Chars out{1024};  // a whole report fits without growing
   Column column = 0;
-  std::string texts;  // every text that is queued or pending, end to end
+  Chars texts{1024};  // every text that is queued or pending, end to end
   Text pending;
   bool queued = false;
   Column position = 0;
   std::vector<Item> queue;  // the items from `head` on are still to be written
   Index head = 0;
+  std::vector<Index> newlines;  // where the newline items stand in the queue
   std::vector<Block> blocks;
   BlockId innermost = outermost;
 
   explicit State(Settings s)
       : margin(static_cast<Column>(std::max(s.right_margin, 0))),
         miser_column(static_cast<Column>(std::max(s.right_margin - s.miser_width, 0))),
-        blocks{Block{outermost, {}, {}}} {
-    // A whole report fits without growing.
-    out.reserve(1024);
-    texts.reserve(1024);
+        blocks{Block{outermost, 0, {}, {}}} {
     queue.reserve(256);
+    newlines.reserve(64);
     blocks.reserve(64);
   }
 
@@ -107,74 +143,80 @@ struct Printer::State {
     return at;
   }
   Text keep_measured(std::string_view t) {
-    return Text{keep(t), static_cast<std::uint32_t>(t.size()), utf8::utf16_length(t)};
+    return Text{keep(t), static_cast<std::uint32_t>(t.size()), columns_of(t, scan(t).ascii)};
   }
 
   // Receiving operations.
 
-  void receive_text(std::string_view t, const Measured& m) {
+  void receive_text(std::string_view t, std::size_t body_size, bool ascii) {
     const std::uint32_t at = keep(t);
-    const auto body_size = static_cast<std::uint32_t>(m.body_size);
-    const Text body{at, body_size, m.body_columns};
-    const auto tail_size = static_cast<std::uint32_t>(t.size()) - body_size;
-    const Text tail{at + body_size, tail_size, tail_size};
+    const Text body{at, static_cast<std::uint32_t>(body_size),
+                    columns_of(t.substr(0, body_size), ascii)};
+    const auto tail_size = static_cast<std::uint32_t>(t.size() - body_size);
     if (!queued) {
       flush_pending();
       emit(body);
-      pending = tail;
+      pending = tail_of(body, tail_size);
       return;
     }
-    append(Item{Kind::text, {}, outermost, 0, 0, body, tail}, body.columns + tail.columns);
+    append(Item{Kind::text, {}, outermost, 0, 0, body, tail_size}, body.columns + tail_size);
   }
 
   void receive_begin(std::string_view prefix, std::string_view suffix) {
-    blocks.push_back(Block{innermost, keep_measured(prefix), keep_measured(suffix)});
+    blocks.push_back(Block{innermost, blocks[innermost].depth + 1, keep_measured(prefix),
+                           keep_measured(suffix)});
     innermost = static_cast<BlockId>(blocks.size() - 1);
+    Block& b = blocks.back();
     if (!queued) {
       flush_pending();
-      emit(blocks[innermost].prefix);
-      blocks[innermost].column = column;
+      emit(b.prefix);
+      b.column = column;
       return;
     }
-    append(Item{Kind::start, {}, innermost, 0, 0, {}, {}}, blocks[innermost].prefix.columns);
+    append(Item{Kind::start, {}, innermost, 0, 0, {}, 0}, b.prefix.columns);
   }
 
   void receive_end() {
     check(innermost != outermost, "a block ends that never started", "innermost != outermost",
           unit);
     const Block& b = blocks[innermost];
+    const BlockId parent = b.parent;
     if (!queued) {
       flush_pending();
       emit(b.suffix);
     } else {
-      append(Item{Kind::end, {}, innermost, 0, 0, {}, {}}, b.suffix.columns);
+      append(Item{Kind::end, {}, innermost, 0, 0, {}, 0}, b.suffix.columns);
     }
-    innermost = b.parent;
+    innermost = parent;
   }
 
   void receive_newline(Newline kind) {
     queued = true;
-    append(Item{Kind::newline, kind, innermost, 0, 0, {}, {}}, 0);
+    newlines.push_back(static_cast<Index>(queue.size()));
+    append(Item{Kind::newline, kind, innermost, 0, 0, {}, 0}, 0);
   }
 
   std::string receive_finish() {
     check(innermost == outermost, "every block ends before the output does",
           "innermost == outermost", unit);
     run_check();
-    emit_items(head, queue.size());
+    emit_items(head, size());
     flush_pending();
-    out += '\n';
+    out.append(1, '\n');
     column = 0;
-    return std::move(out);
+    return std::move(out).take();
   }
 
   // The queue.
 
-  void append(Item item, Column columns) {
-    item.start = position;
-    position += columns;
-    item.end = position;
+  Index size() const { return static_cast<Index>(queue.size()); }
+
+  void append(const Item& item, Column columns) {
     queue.push_back(item);
+    Item& added = queue.back();
+    added.start = position;
+    position += columns;
+    added.end = position;
     run_check();
   }
 
@@ -185,40 +227,44 @@ struct Printer::State {
   bool fits(Index first, Index last) const { return column + width(first, last) < margin; }
 
   void run_check() {
-    while (head < queue.size() && !fits(head, queue.size()))
-      head = process(head, queue.size());
-    if (head == queue.size()) {
+    while (head < size() && !fits(head, size()))
+      head = process(head, size());
+    if (head == size()) {
       queue.clear();
+      newlines.clear();
       head = 0;
     }
   }
 
   bool strictly_encloses(BlockId outer, BlockId b) const {
-    while (b != outermost) {
+    const std::uint32_t depth = blocks[outer].depth;
+    if (depth >= blocks[b].depth) return false;
+    while (blocks[b].depth > depth)
       b = blocks[b].parent;
-      if (b == outer) return true;
-    }
-    return false;
-  }
-
-  template <typename Pred>
-  Index find_newline(Index first, Index last, Pred pred) const {
-    for (Index i = first; i < last; ++i)
-      if (queue[i].kind == Kind::newline && pred(queue[i].block)) return i;
-    return last;
+    return b == outer;
   }
 
   // Lays out the list [first, last) as far as it must be and returns where
   // the items still to be written begin; those always run to `last`.
   Index process(Index first, Index last) {
-    const Index n = find_newline(first, last, [](BlockId) { return true; });
+    const auto at = std::lower_bound(newlines.begin(), newlines.end(), first);
+    const Index n = at == newlines.end() || *at >= last ? last : *at;
     emit_items(first, n);
     if (n == last) return last;
     const BlockId b = queue[n].block;
-    const Index section_end =
-        find_newline(n + 1, last, [&](BlockId o) { return strictly_encloses(o, b); });
-    const Index subsection_end =
-        find_newline(n + 1, last, [&](BlockId o) { return o == b || strictly_encloses(o, b); });
+    // The section ends at the first later newline of a block around b, the
+    // subsection already at one of b itself.
+    Index section_end = last;
+    Index subsection_end = last;
+    for (auto it = at + 1; it != newlines.end() && *it < last; ++it) {
+      const BlockId o = queue[*it].block;
+      const bool encloses = strictly_encloses(o, b);
+      if (subsection_end == last && (encloses || o == b)) subsection_end = *it;
+      if (encloses) {
+        section_end = *it;
+        break;
+      }
+    }
     const bool breaks = decide(queue[n].newline, b, n + 1, section_end, subsection_end);
     if (breaks) break_line(b);
     const Index rest = breaks ? n + 1 : n;
@@ -248,7 +294,11 @@ struct Printer::State {
 
   // Writing.
 
-  void emit(Text t) {
+  static Text tail_of(const Text& body, std::uint32_t tail_size) {
+    return Text{body.at + body.size, tail_size, tail_size};
+  }
+
+  void emit(const Text& t) {
     if (t.size == 0) return;
     out.append(texts.data() + t.at, t.size);
     column += t.columns;
@@ -260,12 +310,13 @@ struct Printer::State {
   }
 
   void break_line(BlockId b) {
-    out += '\n';
-    out.append(blocks[b].column, ' ');
-    column = blocks[b].column;
+    Block& block = blocks[b];
+    out.append(1, '\n');
+    out.append(block.column, ' ');
+    column = block.column;
     pending = {};
-    blocks[b].inner_break = false;
-    blocks[b].broken = true;
+    block.inner_break = false;
+    block.broken = true;
     for (BlockId o = b; o != outermost;) {
       o = blocks[o].parent;
       blocks[o].broken = true;
@@ -284,7 +335,7 @@ struct Printer::State {
     switch (item.kind) {
       case Kind::text:
         emit(item.body);
-        pending = item.tail;
+        pending = tail_of(item.body, item.tail_size);
         break;
       case Kind::start:
         emit(block.prefix);
@@ -309,9 +360,12 @@ Printer::Printer(Settings settings) : state_(std::make_unique<State>(settings)) 
 Printer::~Printer() = default;
 
 void Printer::text(std::string_view t) {
-  const Measured m = measure(t);
-  check(!m.has_line_feed, "a text holds no line feed", "t.find('\\n') == npos", unit);
-  state_->receive_text(t, m);
+  const Scan found = scan(t);
+  check(!found.line_feed, "a text holds no line feed", "t.find('\\n') == npos", unit);
+  std::size_t body_size = t.size();
+  while (body_size > 0 && is_trailing_whitespace(t[body_size - 1]))
+    --body_size;
+  state_->receive_text(t, body_size, found.ascii);
 }
 void Printer::begin(std::string_view prefix, std::string_view suffix) {
   state_->receive_begin(prefix, suffix);

@@ -1,5 +1,8 @@
 #include "kit/value.hpp"
 
+#include <algorithm>  // stable_sort
+#include <array>
+
 #include <cmath>
 #include <cstdio>   // snprintf
 #include <cstdlib>  // strtod
@@ -26,18 +29,11 @@ Number number(const Value& v, const Place& where) {
 }
 }  // namespace
 
-std::string Name::full() const {
-  if (!qualified()) return std::string(text);
-  std::string out(unit);
-  out += '/';
-  out += text;
-  return out;
-}
-
 bool name_less(const Name& a, const Name& b) {
   if (a.qualified() != b.qualified()) return !a.qualified();
-  if (a.unit != b.unit) return a.unit < b.unit;
-  return a.text < b.text;
+  if (!a.qualified()) return a.full() < b.full();
+  if (a.unit() != b.unit()) return a.unit() < b.unit();
+  return a.text() < b.text();
 }
 
 Record::Record() = default;
@@ -71,24 +67,16 @@ bool Record::flag(const Name& key) const {
   return v != nullptr && truthy(*v);
 }
 
-Record Record::put(const Name& key, Value value) const& {
-  return Record(*this).put(key, std::move(value));
+void Record::reserve_first() {
+  constexpr std::size_t typical_size = 12;
+  if (entries_.capacity() == 0) entries_.reserve(typical_size);
 }
 
-Record Record::put(const Name& key, Value value) && {
-  if (Value* v = find_mutable(key)) {
-    *v = std::move(value);
-  } else {
-    entries_.emplace_back(key, std::move(value));
-  }
-  return std::move(*this);
-}
-
-Record Record::put_in(std::span<const Name> path, Value value) const& {
+Record Record::put_in(std::span<const Name> path, Value&& value) const& {
   return Record(*this).put_in(path, std::move(value));
 }
 
-Record Record::put_in(std::span<const Name> path, Value value) && {
+Record Record::put_in(std::span<const Name> path, Value&& value) && {
   if (path.empty()) return std::move(*this);
   if (path.size() == 1) return std::move(*this).put(path.front(), std::move(value));
   Value* slot = find_mutable(path.front());
@@ -108,13 +96,38 @@ Record Record::sorted() const& {
 }
 
 Record Record::sorted() && {
-  // A record holds a handful of entries: a stable insertion sort in place
-  // beats a general sort and its scratch buffer.
-  for (std::size_t i = 1; i < entries_.size(); ++i) {
-    for (std::size_t j = i; j > 0 && name_less(entries_[j].name, entries_[j - 1].name); --j)
-      std::swap(entries_[j], entries_[j - 1]);
+  // A record holds a handful of entries: a stable insertion sort of their
+  // places, then one move of each entry, beats a general sort.
+  const std::size_t n = entries_.size();
+  constexpr std::size_t small = 16;
+  if (n > small) {
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return name_less(a.name, b.name); });
+    return std::move(*this);
   }
-  return std::move(*this);
+  std::array<std::uint8_t, small> order{};
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t j = i;
+    for (; j > 0 && name_less(entries_[i].name, entries_[order[j - 1]].name); --j)
+      order[j] = order[j - 1];
+    order[j] = static_cast<std::uint8_t>(i);
+  }
+  std::vector<Entry> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back(std::move(entries_[order[i]]));
+  return Record(std::move(out));
+}
+
+Record Record::reordered(std::span<const Name> names) && {
+  if (names.size() != entries_.size()) return std::move(*this);
+  for (const Name& name : names)
+    if (find(name) == nullptr) return std::move(*this);
+  std::vector<Entry> out;
+  out.reserve(names.size());
+  for (const Name& name : names)
+    out.emplace_back(name, std::move(*find_mutable(name)));
+  return Record(std::move(out));
 }
 
 bool operator==(const Record& a, const Record& b) {

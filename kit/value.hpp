@@ -16,39 +16,42 @@ namespace kit {
 // does not own its text: keys are the program's constants (literals and
 // constant tables), which outlive every record, so naming, copying and
 // comparing a key never allocates.
-struct Name {
-  std::string_view unit;  // empty when unqualified
-  std::string_view text;
-
+class Name {
+ public:
   constexpr Name() = default;
   // "sonavik.mpeg/bit-rate" is `bit-rate` qualified by `sonavik.mpeg`;
   // a text without a slash is unqualified.
   constexpr Name(
-      std::string_view full) {  // NOLINT(google-explicit-constructor): keys read as literals
+      std::string_view full)  // NOLINT(google-explicit-constructor): keys read as literals
+      : full_(full) {
     if (const auto slash = full.find('/'); slash != std::string_view::npos && slash > 0) {
-      unit = full.substr(0, slash);
-      text = full.substr(slash + 1);
-    } else {
-      text = full;
+      unit_size_ = slash;
+      text_at_ = slash + 1;
     }
   }
-  constexpr Name(const char* full)
-      : Name(std::string_view(full)) {}  // NOLINT(google-explicit-constructor)
+  constexpr Name(const char* full)  // NOLINT(google-explicit-constructor)
+      : Name(std::string_view(full)) {}
   // A temporary's text would be gone before the record that holds the name.
   Name(std::string&&) = delete;
 
-  constexpr bool qualified() const { return !unit.empty(); }
-  std::string full() const;
+  constexpr std::string_view unit() const {
+    return full_.substr(0, unit_size_);
+  }  // empty: unqualified
+  constexpr std::string_view text() const { return full_.substr(text_at_); }
+  constexpr std::string_view full() const { return full_; }
+  constexpr bool qualified() const { return unit_size_ > 0; }
+
+  // Keys are mostly the very same constant, so equal addresses decide most
+  // comparisons before any character is looked at.
   friend constexpr bool operator==(const Name& a, const Name& b) {
-    return same(a.text, b.text) && same(a.unit, b.unit);
+    return a.full_.size() == b.full_.size() &&
+           (a.full_.data() == b.full_.data() || a.full_ == b.full_);
   }
 
  private:
-  // Keys are mostly the very same constant, so equal addresses decide most
-  // comparisons before any character is looked at.
-  static constexpr bool same(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && (a.data() == b.data() || a == b);
-  }
+  std::string_view full_;
+  std::size_t unit_size_ = 0;
+  std::size_t text_at_ = 0;
 };
 
 // Unqualified names first; then by qualifier, then by text, byte by byte,
@@ -93,15 +96,25 @@ class Record {
   Value get(const Name& key) const;
   // The truth test of the value under `key`; false when the record lacks it.
   bool flag(const Name& key) const;
-  // A new entry goes last; an existing one keeps its place.
-  Record put(const Name& key, Value value) const&;
-  Record put(const Name& key, Value value) &&;
+  // A new entry goes last; an existing one keeps its place. The value is
+  // made in its place from whatever makes a Value.
+  template <typename V>
+  Record put(const Name& key, V&& value) const&;
+  template <typename V>
+  Record put(const Name& key, V&& value) &&;
   // Sets the value at the end of `path`, creating nested records on the way.
-  Record put_in(std::span<const Name> path, Value value) const&;
-  Record put_in(std::span<const Name> path, Value value) &&;
+  Record put_in(std::span<const Name> path, Value&& value) const&;
+  Record put_in(std::span<const Name> path, Value&& value) &&;
+  // Replaces the record under `key` by `f` of it, in place; anything else
+  // under `key`, or nothing, is left alone.
+  template <typename F>
+  Record update(const Name& key, F f) &&;
   // Entries in ascending name order.
   Record sorted() const&;
   Record sorted() &&;
+  // The entries in the order of `names` (distinct names) when the record
+  // holds exactly those names; otherwise the record as it is.
+  Record reordered(std::span<const Name> names) &&;
 
   const std::vector<Entry>& entries() const;
   std::size_t size() const;
@@ -110,6 +123,8 @@ class Record {
 
  private:
   Value* find_mutable(const Name& key);
+  // Room for the first entries at once spares the moves of a growing vector.
+  void reserve_first();
 
   std::vector<Entry> entries_;
 };
@@ -153,7 +168,8 @@ class Value {
 struct Entry {
   Name name;
   Value value;
-  Entry(Name n, Value v) : name(n), value(std::move(v)) {}
+  template <typename V>
+  Entry(const Name& n, V&& v) : name(n), value(std::forward<V>(v)) {}
   friend bool operator==(const Entry&, const Entry&) = default;
 };
 
@@ -171,6 +187,30 @@ template <typename T>
 const T* Record::find_as(const Name& key) const {
   const Value* v = find(key);
   return v ? v->as<T>() : nullptr;
+}
+
+template <typename V>
+Record Record::put(const Name& key, V&& value) const& {
+  return Record(*this).put(key, std::forward<V>(value));
+}
+
+template <typename V>
+Record Record::put(const Name& key, V&& value) && {
+  if (Value* v = find_mutable(key)) {
+    *v = Value(std::forward<V>(value));
+  } else {
+    reserve_first();
+    entries_.emplace_back(key, std::forward<V>(value));
+  }
+  return std::move(*this);
+}
+
+template <typename F>
+Record Record::update(const Name& key, F f) && {
+  if (Value* slot = find_mutable(key)) {
+    if (auto* nested = std::get_if<Record>(&slot->v_)) *nested = f(std::move(*nested));
+  }
+  return std::move(*this);
 }
 
 // A truth test: Nil and false are false, every other value is true.

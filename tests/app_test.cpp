@@ -105,7 +105,7 @@ TEST(app, the_top_level_comes_back_sorted_by_name) {
       });
   std::vector<std::string> names;
   for (const auto& e : out.entries())
-    names.emplace_back(e.name.text);
+    names.emplace_back(e.name.text());
   EXPECT_EQ(names,
             (std::vector<std::string>{"id3v2-offset", "lame", "lame-tag?", "mpeg", "xing-tag?"}));
 }

@@ -71,7 +71,7 @@ TEST(layout, record_and_sequence_layouts_read_fields_end_to_end_in_declared_orde
 
   const kit::Record r = kit::read(b, fields, 1);
   ASSERT_EQ(r.size(), 3u);
-  EXPECT_EQ(r.entries()[0].name.text, "id");
+  EXPECT_EQ(r.entries()[0].name.text(), "id");
   EXPECT_EQ(r.get("id"), kit::Value("AB"));
   EXPECT_EQ(r.get("n"), kit::Value(256));
   EXPECT_EQ(r.get("rest"), kit::Value(kit::Bytes{0xAA, 0xBB}));

@@ -34,7 +34,7 @@ kit::Record mpeg_of(const kit::Record& record) {
 std::vector<std::string> keys_of(const kit::Record& r) {
   std::vector<std::string> out;
   for (const kit::Entry& e : r.entries())
-    out.push_back(e.name.full());
+    out.emplace_back(e.name.full());
   return out;
 }
 

@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> names(const kit::Record& r) {
   std::vector<std::string> out;
   for (const auto& e : r.entries())
-    out.push_back(e.name.full());
+    out.emplace_back(e.name.full());
   return out;
 }
 
@@ -43,8 +43,8 @@ TEST(value, names_are_equal_only_with_the_same_qualifier) {
   const kit::Record r = kit::Record{}.put("keyword", "Xing");
   EXPECT_EQ(r.find("sonavik.xing/keyword"), nullptr);
   EXPECT_TRUE(r.get("sonavik.xing/keyword").is_nil());
-  EXPECT_EQ(kit::Name("sonavik.xing/keyword").unit, "sonavik.xing");
-  EXPECT_EQ(kit::Name("sonavik.xing/keyword").text, "keyword");
+  EXPECT_EQ(kit::Name("sonavik.xing/keyword").unit(), "sonavik.xing");
+  EXPECT_EQ(kit::Name("sonavik.xing/keyword").text(), "keyword");
 }
 
 TEST(value, sorted_puts_a_prefix_first_and_unqualified_names_before_qualified_ones) {
