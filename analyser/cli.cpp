@@ -29,15 +29,15 @@ std::string join_lines(std::span<const std::string_view> lines) {
   return join(lines, '\n');
 }
 
-std::string file_of(const kit::Record& arguments) {
-  const kit::Value file = arguments.get(keys::file);
-  if (const auto* text = file.as<std::string>()) return *text;
+const std::string& file_of(const kit::Record& arguments) {
+  if (const auto* text = arguments.find_as<std::string>(keys::file)) return *text;
   throw kit::Failure(kit::kinds::missing_value, "No file argument", kit::Place::here(unit));
 }
 
-kit::Record record_or_empty(const kit::Value& v) {
-  const auto* r = v.as<kit::Record>();
-  return r ? *r : kit::Record{};
+const kit::Record& record_or(const kit::Record& decision, const kit::Name& key,
+                             const kit::Record& fallback) {
+  const auto* r = decision.find_as<kit::Record>(key);
+  return r ? *r : fallback;
 }
 
 }  // namespace
@@ -108,8 +108,9 @@ void main_(const std::vector<std::string>& args) {
     const auto* text = exit_message.as<std::string>();
     exit(kit::truthy(decision.get(keys::is_help)) ? 0 : 1, text ? *text : std::string());
   }
-  const auto [status, message] = process(record_or_empty(decision.get(keys::arguments)),
-                                         record_or_empty(decision.get(keys::options)));
+  const kit::Record none;
+  const auto [status, message] = process(record_or(decision, keys::arguments, none),
+                                         record_or(decision, keys::options, none));
   if (status != 0) exit(status, message);
 }
 

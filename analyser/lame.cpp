@@ -64,7 +64,7 @@ std::int64_t revision(std::int64_t rev_method) {
 kit::Record parse(const kit::Buffer& frame, kit::Record record) {
   if (!record.flag(xing::keys::xing_tag)) return record;
   mpeg::check_frame_fits(frame, nested_find(record, mpeg::keys::mpeg, mpeg::keys::frame_length),
-                         kit::Place::here(unit));
+                         unit);
 
   const kit::Value none;
   const kit::Value* id_offset = nested_find(record, xing::keys::xing, xing::keys::offset);

@@ -164,7 +164,9 @@ kit::Record frame_length(kit::Record mpeg_parsed) {
   return with_field(std::move(mpeg_parsed), keys::frame_length, static_cast<double>(bytes));
 }
 
-void check_frame_fits(const kit::Buffer& frame, const kit::Value* frame_length, kit::Place where) {
+void check_frame_fits(const kit::Buffer& frame, const kit::Value* frame_length,
+                      std::string_view raised_in, const char* file, const char* operation,
+                      int line) {
   const kit::Value none;
   const kit::Value& length = frame_length ? *frame_length : none;
   if (!kit::num_less(kit::Value(frame.capacity()), length)) return;
@@ -172,7 +174,8 @@ void check_frame_fits(const kit::Buffer& frame, const kit::Value* frame_length, 
   kit::assertion_failed("Buffer size " + std::to_string(frame.capacity()) +
                             " insufficient for frame length " +
                             (d ? kit::double_text(*d) : std::to_string(*length.as<std::int64_t>())),
-                        "frame.capacity() >= frame_length", where);
+                        "frame.capacity() >= frame_length",
+                        kit::Place::here(raised_in, file, operation, line));
 }
 
 kit::Record parse(const kit::Buffer& frame, kit::Record record) {

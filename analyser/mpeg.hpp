@@ -90,7 +90,9 @@ kit::Record parse(const kit::Buffer& frame, kit::Record record);
 
 // Asserts that the buffer holds a whole frame of `frame_length` bytes (a
 // double, or the integer 0); no frame length (nullptr) raises a missing-value
-// failure.
-void check_frame_fits(const kit::Buffer& frame, const kit::Value* frame_length, kit::Place where);
+// failure. A failed check is raised from the caller's place in unit `raised_in`.
+void check_frame_fits(const kit::Buffer& frame, const kit::Value* frame_length,
+                      std::string_view raised_in, const char* file = __builtin_FILE(),
+                      const char* operation = __builtin_FUNCTION(), int line = __builtin_LINE());
 
 }  // namespace sonavik::mpeg

@@ -40,7 +40,7 @@ kit::Record parse(const kit::Buffer& frame, kit::Record record) {
     return std::move(record).put(keys::xing_tag, false);
   }
 
-  mpeg::check_frame_fits(frame, frame_length, kit::Place::here(unit));
+  mpeg::check_frame_fits(frame, frame_length, unit);
 
   const auto* v = mpeg.find_as<std::int64_t>(mpeg::keys::version);
   const auto* c = mpeg.find_as<std::int64_t>(mpeg::keys::num_channels);

@@ -21,11 +21,14 @@ struct Number {
   double d;
 };
 
-Number number(const Value& v, const Place& where) {
+// The place of a failure is that of the arithmetic that asked.
+Number number(const Value& v, const char* operation = __builtin_FUNCTION(),
+              int line = __builtin_LINE()) {
   if (const auto* i = v.as<std::int64_t>()) return {false, *i, static_cast<double>(*i)};
   if (const auto* d = v.as<double>()) return {true, 0, *d};
   throw Failure(kinds::missing_value,
-                v.is_nil() ? "Cannot use no value as a number" : "Value is not a number", where);
+                v.is_nil() ? "Cannot use no value as a number" : "Value is not a number",
+                Place::here(unit, __builtin_FILE(), operation, line));
 }
 }  // namespace
 
@@ -141,15 +144,15 @@ bool truthy(const Value& v) {
 }
 
 bool num_less(const Value& a, const Value& b) {
-  const Number x = number(a, Place::here(unit));
-  const Number y = number(b, Place::here(unit));
+  const Number x = number(a);
+  const Number y = number(b);
   if (!x.is_double && !y.is_double) return x.i < y.i;
   return x.d < y.d;
 }
 
 Value num_add(const Value& a, const Value& b) {
-  const Number x = number(a, Place::here(unit));
-  const Number y = number(b, Place::here(unit));
+  const Number x = number(a);
+  const Number y = number(b);
   if (!x.is_double && !y.is_double) return Value(x.i + y.i);
   return Value(x.d + y.d);
 }
