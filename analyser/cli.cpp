@@ -109,8 +109,8 @@ void main_(const std::vector<std::string>& args) {
     exit(kit::truthy(decision.get(keys::is_help)) ? 0 : 1, text ? *text : std::string());
   }
   const kit::Record none;
-  const auto [status, message] = process(record_or(decision, keys::arguments, none),
-                                         record_or(decision, keys::options, none));
+  const auto [status, message] =
+      process(record_or(decision, keys::arguments, none), record_or(decision, keys::options, none));
   if (status != 0) exit(status, message);
 }
 

@@ -171,11 +171,10 @@ void check_frame_fits(const kit::Buffer& frame, const kit::Value* frame_length,
   const kit::Value& length = frame_length ? *frame_length : none;
   if (!kit::num_less(kit::Value(frame.capacity()), length)) return;
   const auto* d = length.as<double>();
-  kit::assertion_failed("Buffer size " + std::to_string(frame.capacity()) +
-                            " insufficient for frame length " +
-                            (d ? kit::double_text(*d) : std::to_string(*length.as<std::int64_t>())),
-                        "frame.capacity() >= frame_length",
-                        kit::Place::here(raised_in, file, operation, line));
+  kit::assertion_failed(
+      "Buffer size " + std::to_string(frame.capacity()) + " insufficient for frame length " +
+          (d ? kit::double_text(*d) : std::to_string(*length.as<std::int64_t>())),
+      "frame.capacity() >= frame_length", kit::Place::here(raised_in, file, operation, line));
 }
 
 kit::Record parse(const kit::Buffer& frame, kit::Record record) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up benchmark: sonavik on a small MP3 and on a 4 GiB sparse file with
 # the same first bytes, beside a static C program that makes only the same
-# system calls. Prints median wall times, their ratio to that floor, and peak
-# resident memory. Run from anywhere: bash bench/run.sh
+# system calls. Prints median wall times, their ratio to that floor, peak
+# resident memory, and the instructions per run (bench/count.sh). Run from
+# anywhere: bash bench/run.sh
 #
 # Environment:
 #   SONAVIK  the executable to measure (default build/release/sonavik,
@@ -22,8 +23,8 @@ cpu=${CPU-$(($(nproc) - 1))}
 sample=samples/sample.mp3
 
 # Goals: median within this factor of the floor's, resident set below this.
-max_ratio=1.3
-max_rss_kib=2048
+max_ratio=1.15
+max_rss_kib=1024
 
 install_missing() {
   local missing=()
@@ -154,3 +155,6 @@ awk -F, -v rf="$rss_floor" -v rs="$rss_small" -v rb="$rss_big" \
       printf "\nnote: the floor'"'"'s round medians differ by %.0f%%: the machine was busy and\n" \
         "the ratios are rough; run again on a quiet machine.\n", (spread - 1) * 100
   }' "$tmp"/round-*.csv
+
+echo
+SONAVIK="$sonavik" bash bench/count.sh || true

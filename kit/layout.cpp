@@ -25,7 +25,13 @@ std::span<const std::uint8_t> bytes_at(const Buffer& buf, std::int64_t offset, s
   return buf.bytes().subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(width));
 }
 
-Buffer::Buffer(std::int64_t capacity) : bytes_(static_cast<std::size_t>(capacity), 0) {}
+Buffer::Buffer(std::int64_t capacity)
+    : bytes_(std::make_unique<std::uint8_t[]>(static_cast<std::size_t>(capacity))),
+      size_(static_cast<std::size_t>(capacity)) {}
+
+Buffer::Buffer(std::int64_t capacity, Unfilled)
+    : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity))),
+      size_(static_cast<std::size_t>(capacity)) {}
 
 std::string text_field(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty() && bytes.back() == 0)

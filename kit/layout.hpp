@@ -2,11 +2,14 @@
 // big-endian fields end to end, at an absolute offset.
 #pragma once
 
+#include <algorithm>  // fill, min
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>  // invalid_argument, for a field name that a layout lacks
 #include <string_view>
+#include <utility>  // forward
 #include <vector>
 
 #include "kit/value.hpp"
@@ -18,13 +21,31 @@ class Buffer {
  public:
   explicit Buffer(std::int64_t capacity);
 
-  std::int64_t capacity() const { return static_cast<std::int64_t>(bytes_.size()); }
-  std::span<std::uint8_t> bytes() { return bytes_; }
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  // The buffer as made and then filled from its first byte: `fill` gets the
+  // bytes and returns how many it stored; the rest are 0. Each byte is
+  // written once, so a full buffer costs no zero-filling.
+  template <typename Fill>
+  static Buffer filled(std::int64_t capacity, Fill&& fill);
+
+  std::int64_t capacity() const { return static_cast<std::int64_t>(size_); }
+  std::span<std::uint8_t> bytes() { return {bytes_.get(), size_}; }
+  std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  struct Unfilled {};
+  Buffer(std::int64_t capacity, Unfilled);
+
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_;
 };
+
+template <typename Fill>
+Buffer Buffer::filled(std::int64_t capacity, Fill&& fill) {
+  Buffer b(capacity, Unfilled{});
+  const std::size_t stored = std::min<std::size_t>(std::forward<Fill>(fill)(b.bytes()), b.size_);
+  std::fill(b.bytes_.get() + stored, b.bytes_.get() + b.size_, std::uint8_t{0});
+  return b;
+}
 
 enum class Kind { s8, u16, s32, text, raw };
 

@@ -99,3 +99,22 @@ TEST(layout, a_buffer_keeps_its_capacity_and_starts_zero_filled) {
   for (auto byte : b.bytes())
     EXPECT_EQ(byte, 0);
 }
+
+TEST(layout, a_filled_buffer_holds_what_was_stored_and_zeros_behind_it) {
+  const auto fill_all = [](std::span<std::uint8_t> bytes) {
+    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0xFF});
+    return bytes.size();
+  };
+  for (std::size_t stored : {std::size_t{0}, std::size_t{3}, std::size_t{10}}) {
+    // The allocator hands the freed bytes of a full buffer to the next one, so
+    // a rest that is not cleared shows them.
+    (void)kit::Buffer::filled(10, fill_all);
+    const kit::Buffer b = kit::Buffer::filled(10, [&](std::span<std::uint8_t> bytes) {
+      std::fill_n(bytes.begin(), stored, std::uint8_t{0x7F});
+      return stored;
+    });
+    ASSERT_EQ(b.capacity(), 10);
+    for (std::size_t i = 0; i < 10; ++i)
+      EXPECT_EQ(b.bytes()[i], i < stored ? 0x7F : 0) << "byte " << i << " of " << stored;
+  }
+}
