@@ -23,21 +23,47 @@ namespace detail {
 
 std::int64_t frame_offset(const kit::Record& tag);
 
-// The reader with its decoders passed in, so that what it reads and how it
-// closes can be watched without real MP3 data. `measure` turns the header
+// Everything after the open, with the two reads and the decoders passed in.
+// `fill_header(buffer)` fills the header buffer from offset 0 and
+// `fill_frame(buffer, offset)` the frame buffer from `offset`; bytes they
+// leave alone stay zero, as after a short read. `measure` turns the header
 // buffer into the first record; `decode` takes the frame buffer and that
 // record and returns the last one.
+template <typename FillHeader, typename FillFrame, typename Measure, typename Decode>
+kit::Record analyse_with(FillHeader&& fill_header, FillFrame&& fill_frame, Measure&& measure,
+                         Decode&& decode) {
+  kit::Buffer header(id3v2_header_size);
+  fill_header(header);
+  const kit::Record tag = measure(header);
+  kit::Buffer frame(max_frame_size);
+  fill_frame(frame, frame_offset(tag));
+  return decode(frame, tag).sorted();
+}
+
+// The reader with its decoders passed in, so that what it reads and how it
+// closes can be watched without real MP3 data: one read at the start, one
+// read at the tag's end.
 template <typename Measure, typename Decode>
 kit::Record read_with(const std::string& file, Measure&& measure, Decode&& decode) {
-  return fs::with_open_sync([&] { return kit::io::File::open_read(file); },
-                            [&](kit::io::File& in) {
-                              kit::Buffer header(id3v2_header_size);
-                              in.read(header.bytes());
-                              const kit::Record tag = measure(header);
-                              kit::Buffer frame(max_frame_size);
-                              in.read_at(frame.bytes(), frame_offset(tag));
-                              return decode(frame, tag).sorted();
-                            });
+  return fs::with_open_sync(
+      [&] { return kit::io::File::open_read(file); },
+      [&](kit::io::File& in) {
+        return analyse_with(
+            [&](kit::Buffer& header) { in.read(header.bytes()); },
+            [&](kit::Buffer& frame, std::int64_t offset) { in.read_at(frame.bytes(), offset); },
+            measure, decode);
+      });
+}
+
+// The decoders that `parse` runs, in its order, for `analyse_with`.
+kit::Record measure(const kit::Buffer& header);
+kit::Record decode(const kit::Buffer& frame, const kit::Record& tag);
+
+// The analysis of `parse` over buffers that the two fills provide instead of
+// a file's reads: for running it on bytes held in memory.
+template <typename FillHeader, typename FillFrame>
+kit::Record analyse(FillHeader&& fill_header, FillFrame&& fill_frame) {
+  return analyse_with(fill_header, fill_frame, measure, decode);
 }
 
 }  // namespace detail
