@@ -13,10 +13,16 @@ std::int64_t detail::frame_offset(const kit::Record& tag) {
                      kit::Place::here("sonavik.app"));
 }
 
+kit::Record detail::measure(const kit::Buffer& header) {
+  return id3v2::parse(header);
+}
+
+kit::Record detail::decode(const kit::Buffer& frame, kit::Record tag) {
+  return lame::parse(frame, xing::parse(frame, mpeg::parse(frame, std::move(tag))));
+}
+
 kit::Record parse(const std::string& file) {
-  return detail::read_with(file, id3v2::parse, [](const kit::Buffer& frame, kit::Record tag) {
-    return lame::parse(frame, xing::parse(frame, mpeg::parse(frame, std::move(tag))));
-  });
+  return detail::read_with(file, detail::measure, detail::decode);
 }
 
 }  // namespace sonavik::app

@@ -1,18 +1,15 @@
-// Arbitrary bytes as the contents of the analysed file: the real file reader
-// opens them through /proc/self/fd, the decoders run, the report is laid out,
-// and the text is held to the report's rules. No file contents may raise a
-// failure, so every exception is a finding.
-#include <sys/mman.h>  // memfd_create
-#include <unistd.h>
-
-#include <algorithm>  // find
+// Arbitrary bytes as the contents of the analysed file: the reader's two
+// buffers are filled from memory (no file, no system call), the decoders of
+// the real analysis run over them, the report is laid out, and the text is
+// held to the report's rules. No file contents may raise a failure, so every
+// exception is a finding.
+#include <algorithm>  // copy_n, find, min
 #include <array>
 #include <cctype>  // isxdigit
 #include <cstdint>
 #include <cstdio>   // fprintf
 #include <cstdlib>  // abort
 #include <exception>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +19,11 @@
 #include "analyser/app.hpp"
 #include "kit/json.hpp"
 #include "kit/process.hpp"
+
+// The harness's own code gets no coverage instrumentation: its branches and
+// comparisons follow the report, not the code under test, so they would only
+// cost time on every input and steer the mutations towards the checker.
+#pragma clang attribute push(__attribute__((no_sanitize("coverage"))), apply_to = function)
 
 namespace {
 
@@ -33,41 +35,56 @@ constexpr std::size_t margin = 72;
   std::abort();
 }
 
-// A parsed JSON value; members keep their order, strings their decoded text.
+// A parsed JSON value, one node of a flat tree in document order: its
+// descendants follow it, and `size` counts them and itself. Texts are views
+// into the report; strings keep their escapes (the keys and words compared
+// below never hold one, so an escaped form shows as a mismatch).
 struct Json {
   enum class Kind { object, array, string, number, literal } kind = Kind::literal;
-  std::vector<std::string> names;  // an object's keys, beside their values
-  std::vector<Json> elements;      // an array's elements or an object's values
-  std::string text;                // decoded string, number or literal as written
+  std::string_view key;   // its name in the enclosing object
+  std::string_view text;  // string contents, number or literal as written
+  std::size_t size = 1;
 
-  const Json* member(std::string_view key) const {
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i] == key) return &elements[i];
+  // Calls `f` on each element or member value, in order.
+  template <typename F>
+  void each(F&& f) const {
+    for (const Json* c = this + 1; c < this + size; c += c->size)
+      f(*c);
+  }
+  const Json* member(std::string_view name) const {
+    for (const Json* c = this + 1; c < this + size; c += c->size)
+      if (c->key == name) return c;
     return nullptr;
   }
-  const std::vector<std::string>& keys() const { return names; }
+  template <std::size_t N>
+  bool has_keys(const std::array<std::string_view, N>& names) const {
+    std::size_t i = 0;
+    bool same = true;
+    each([&](const Json& c) { same = same && i < N && c.key == names[i++]; });
+    return same && i == N;
+  }
 };
 
-// A strict syntax checker (RFC 8259) that also builds the tree; nullopt and
-// a reason when the text is not one well-formed JSON value.
+// A strict syntax checker (RFC 8259) that also builds the tree into `nodes`,
+// whose room is kept from one input to the next; nullptr and a reason when
+// the text is not one well-formed JSON value.
 class Parser {
  public:
-  explicit Parser(std::string_view s) : s_(s) {}
+  Parser(std::string_view s, std::vector<Json>& nodes) : s_(s), nodes_(nodes) { nodes_.clear(); }
 
-  std::optional<Json> document() {
-    Json v;
+  const Json* document() {
     skip_ws();
-    if (!value(v)) return std::nullopt;
+    if (!value({})) return nullptr;
     skip_ws();
     if (at_ != s_.size()) return fail("text after the value");
-    return v;
+    return nodes_.data();
   }
   const std::string& reason() const { return reason_; }
 
  private:
-  std::nullopt_t fail(std::string why) {
+  std::nullptr_t fail(std::string why) {
     if (reason_.empty()) reason_ = std::move(why) + " at byte " + std::to_string(at_);
-    return std::nullopt;
+    return nullptr;
   }
   bool bad(std::string why) {
     fail(std::move(why));
@@ -85,90 +102,90 @@ class Parser {
       ++at_;
   }
 
-  bool value(Json& v) {
+  // Adds the node of the value at the current position, then its subtree.
+  bool value(std::string_view key) {
+    const std::size_t node = nodes_.size();
+    nodes_.push_back({Json::Kind::literal, key, {}, 1});
+    bool ok = false;
     switch (peek()) {
       case '{':
-        return object(v);
+        ok = object(node);
+        break;
       case '[':
-        return array(v);
+        ok = array(node);
+        break;
       case '"':
-        v.kind = Json::Kind::string;
-        return string(v.text);
+        nodes_[node].kind = Json::Kind::string;
+        ok = string(nodes_[node].text);
+        break;
       default:
+        ok = scalar(node);
         break;
     }
-    if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number(v);
+    nodes_[node].size = nodes_.size() - node;
+    return ok;
+  }
+
+  bool scalar(std::size_t node) {
+    if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return number(node);
     for (std::string_view word : {"true", "false", "null"}) {
       if (s_.substr(at_, word.size()) == word) {
         at_ += word.size();
-        v.kind = Json::Kind::literal;
-        v.text = word;
+        nodes_[node].text = word;
         return true;
       }
     }
     return bad("no value");
   }
 
-  bool object(Json& v) {
-    v.kind = Json::Kind::object;
+  bool object(std::size_t node) {
+    nodes_[node].kind = Json::Kind::object;
     ++at_;
     skip_ws();
     if (eat('}')) return true;
     do {
       skip_ws();
-      std::string key;
+      std::string_view key;
       if (peek() != '"' || !string(key)) return bad("no key");
       skip_ws();
       if (!eat(':')) return bad("no colon");
       skip_ws();
-      Json member;
-      if (!value(member)) return false;
-      v.names.push_back(std::move(key));
-      v.elements.push_back(std::move(member));
+      if (!value(key)) return false;
       skip_ws();
     } while (eat(','));
     return eat('}') || bad("object not closed");
   }
 
-  bool array(Json& v) {
-    v.kind = Json::Kind::array;
+  bool array(std::size_t node) {
+    nodes_[node].kind = Json::Kind::array;
     ++at_;
     skip_ws();
     if (eat(']')) return true;
     do {
       skip_ws();
-      Json element;
-      if (!value(element)) return false;
-      v.elements.push_back(std::move(element));
+      if (!value({})) return false;
       skip_ws();
     } while (eat(','));
     return eat(']') || bad("array not closed");
   }
 
-  bool string(std::string& out) {
-    ++at_;
+  bool string(std::string_view& out) {
+    const std::size_t from = ++at_;
     while (more() && peek() != '"') {
       const auto c = static_cast<unsigned char>(s_[at_++]);
       if (c < 0x20) return bad("raw control character in a string");
-      if (c != '\\') {
-        out += static_cast<char>(c);
-        continue;
-      }
+      if (c != '\\') continue;
       const char e = peek();
       ++at_;
-      constexpr std::string_view simple = "\"\\/bfnrt";
-      constexpr std::string_view meant = "\"\\/\b\f\n\r\t";
-      if (const auto i = simple.find(e); i != std::string_view::npos) {
-        out += meant[i];
-      } else if (e == 'u') {
+      if (e == 'u') {
         for (int digit = 0; digit < 4; ++digit, ++at_) {
           if (!std::isxdigit(static_cast<unsigned char>(peek()))) return bad("bad \\u escape");
         }
-        out += s_.substr(at_ - 6, 6);  // kept escaped: keys never hold one
-      } else {
+      } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
         return bad("unknown escape");
       }
     }
+    out = s_.substr(from, at_ - from);
     return eat('"') || bad("string not closed");
   }
 
@@ -179,7 +196,7 @@ class Parser {
     return at_ > from;
   }
 
-  bool number(Json& v) {
+  bool number(std::size_t node) {
     const std::size_t from = at_;
     eat('-');
     if (eat('0')) {
@@ -192,13 +209,14 @@ class Parser {
       if (!eat('+')) eat('-');
       if (!digits()) return bad("no exponent digits");
     }
-    v.kind = Json::Kind::number;
-    v.text = s_.substr(from, at_ - from);
+    nodes_[node].kind = Json::Kind::number;
+    nodes_[node].text = s_.substr(from, at_ - from);
     return true;
   }
 
   std::string_view s_;
   std::size_t at_ = 0;
+  std::vector<Json>& nodes_;
   std::string reason_;
 };
 
@@ -247,18 +265,20 @@ bool is_flag(const Json* v) {
   return v && v->kind == Json::Kind::literal && (v->text == "true" || v->text == "false");
 }
 bool is_true(const Json* v) {
-  return v && v->text == "true";
+  return v && v->kind == Json::Kind::literal && v->text == "true";
 }
 
-using Keys = std::vector<std::string>;
+template <std::size_t N>
+using Keys = std::array<std::string_view, N>;
 
-const Keys top_order{"id3v2-offset", "lame", "lame-tag?", "mpeg",
-                     "mpeg-valid?",  "xing", "xing-tag?"};
-const Keys mpeg_full{"version",      "has-padding?", "sample-rate", "num-channels", "bit-rate",
-                     "frame-length", "num-samples",  "header",      "layer"};
-const Keys mpeg_reserved{"header", "version", "layer"};
-const Keys xing_order{"keyword", "offset"};
-const Keys lame_order{"encoder", "revision", "crc-valid?"};
+constexpr Keys<7> top_order{"id3v2-offset", "lame", "lame-tag?", "mpeg",
+                            "mpeg-valid?",  "xing", "xing-tag?"};
+constexpr Keys<9> mpeg_full{"version",      "has-padding?", "sample-rate",
+                            "num-channels", "bit-rate",     "frame-length",
+                            "num-samples",  "header",       "layer"};
+constexpr Keys<3> mpeg_reserved{"header", "version", "layer"};
+constexpr Keys<2> xing_order{"keyword", "offset"};
+constexpr Keys<3> lame_order{"encoder", "revision", "crc-valid?"};
 
 // What the first bytes of the file say, worked out here without the decoders.
 struct Expected {
@@ -290,13 +310,16 @@ Expected expected(std::span<const std::uint8_t> file) {
 
 void check_shape(const Json& top, const Expected& e, std::string_view report) {
   if (top.kind != Json::Kind::object) finding("the report is not an object", report);
-  const Keys keys = top.keys();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (i > 0 && !(keys[i - 1] < keys[i])) finding("top-level keys out of order", report);
-    if (std::find(top_order.begin(), top_order.end(), keys[i]) == top_order.end()) {
-      finding("unknown top-level key " + keys[i], report);
+  std::string_view previous;
+  top.each([&](const Json& entry) {
+    if (!previous.empty() && !(previous < entry.key)) {
+      finding("top-level keys out of order", report);
     }
-  }
+    if (std::find(top_order.begin(), top_order.end(), entry.key) == top_order.end()) {
+      finding("unknown top-level key " + std::string(entry.key), report);
+    }
+    previous = entry.key;
+  });
   const Json* offset = top.member("id3v2-offset");
   const Json* mpeg_valid = top.member("mpeg-valid?");
   if (!offset || offset->text != std::to_string(e.id3v2_offset)) {
@@ -322,18 +345,18 @@ void check_shape(const Json& top, const Expected& e, std::string_view report) {
   }
 
   if (const Json* mpeg = top.member("mpeg")) {
-    const Keys k = mpeg->keys();
     const Json* layer = mpeg->member("layer");
     const bool reserved = layer && layer->text == "0";
-    if (k != (reserved ? mpeg_reserved : mpeg_full)) finding("mpeg keys out of order", report);
+    if (!(reserved ? mpeg->has_keys(mpeg_reserved) : mpeg->has_keys(mpeg_full))) {
+      finding("mpeg keys out of order", report);
+    }
     const Json* header = mpeg->member("header");
-    std::vector<std::string> bytes;
-    for (const Json& b : header->elements)
-      bytes.push_back(b.text);
-    std::vector<std::string> want;
-    for (std::int64_t b : e.header)
-      want.push_back(std::to_string(b));
-    if (bytes != want) finding("header disagrees with the bytes", report);
+    std::size_t i = 0;
+    bool same = header->kind == Json::Kind::array;
+    header->each([&](const Json& b) {
+      same = same && i < e.header.size() && b.text == std::to_string(e.header[i++]);
+    });
+    if (!same || i != e.header.size()) finding("header disagrees with the bytes", report);
     if (const Json* length = mpeg->member("frame-length")) {
       if (length->text != "0" && !length->text.ends_with(".0")) {
         finding("frame-length neither 0 nor a whole double", report);
@@ -341,54 +364,54 @@ void check_shape(const Json& top, const Expected& e, std::string_view report) {
     }
   }
   if (const Json* xing = top.member("xing")) {
-    if (xing->keys() != xing_order) finding("xing keys out of order", report);
-    const std::string& keyword = xing->member("keyword")->text;
-    if (keyword != "Xing" && keyword != "Info") finding("xing keyword " + keyword, report);
+    if (!xing->has_keys(xing_order)) finding("xing keys out of order", report);
+    const Json* keyword = xing->member("keyword");
+    if (keyword->kind != Json::Kind::string ||
+        (keyword->text != "Xing" && keyword->text != "Info")) {
+      finding("xing keyword " + std::string(keyword->text), report);
+    }
   }
   if (const Json* lame = top.member("lame")) {
-    if (lame->keys() != lame_order) finding("lame keys out of order", report);
+    if (!lame->has_keys(lame_order)) finding("lame keys out of order", report);
     if (!is_flag(lame->member("crc-valid?"))) finding("crc-valid? not a boolean", report);
   }
 }
 
-// The bytes as a file that has a path: an anonymous memory file, opened
-// again by the reader through its /proc link.
-class MemoryFile {
- public:
-  explicit MemoryFile(std::span<const std::uint8_t> bytes)
-      : fd_(::memfd_create("sonavik-fuzz", MFD_CLOEXEC)) {
-    if (fd_ < 0) finding("memfd_create failed", "");
-    for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (put <= 0) finding("writing the memory file failed", "");
-      done += static_cast<std::size_t>(put);
-    }
-  }
-  ~MemoryFile() { ::close(fd_); }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
-
- private:
-  int fd_;
-};
+// The bytes as the analysed file, read from memory: the buffer gets the
+// bytes from `offset` on, as many as there are, like a read that stops at the
+// end of the file. The reader's positional read would fail at a negative
+// offset.
+std::size_t fill(std::span<std::uint8_t> buffer, std::span<const std::uint8_t> file,
+                 std::int64_t offset) {
+  if (offset < 0) finding("negative offset " + std::to_string(offset), "");
+  if (static_cast<std::uint64_t>(offset) >= file.size()) return 0;
+  const auto rest = file.subspan(static_cast<std::size_t>(offset));
+  const std::size_t n = std::min(rest.size(), buffer.size());
+  std::copy_n(rest.begin(), n, buffer.begin());
+  return n;
+}
 
 }  // namespace
+
+#pragma clang attribute pop
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   std::string report;
   try {
-    const MemoryFile file(bytes);
-    report = kit::json::pretty(sonavik::app::parse(file.path()));
+    report = kit::json::pretty(sonavik::app::detail::analyse(
+        [&](std::span<std::uint8_t> header) { return fill(header, bytes, 0); },
+        [&](std::span<std::uint8_t> frame, std::int64_t offset) {
+          return fill(frame, bytes, offset);
+        }));
   } catch (...) {
     finding("the analysis raised\n" + kit::process::describe_unhandled(std::current_exception()),
             "");
   }
   check_lines(report);
-  Parser parser(report);
-  const std::optional<Json> top = parser.document();
+  static std::vector<Json> nodes;
+  Parser parser(report, nodes);
+  const Json* top = parser.document();
   if (!top) finding("malformed JSON: " + parser.reason(), report);
   check_shape(*top, expected(bytes), report);
   return 0;

@@ -258,6 +258,16 @@ TEST(hostile, special_files_end_in_a_report_or_an_analysis_never_a_hang) {
          return std::vector<std::string>{"fifo.mp3"};
        },
        2, "", std::vector<std::string>{":type io-error", "fifo.mp3 at offset 0 (Illegal seek)"}},
+      // A blocking open would wait for a writer for ever (the helper's
+      // alarm ends such a run). Without one, the first read sees the end at
+      // once, and the read at the tag's end fails as with a writer.
+      {"a FIFO that no process writes",
+       [](const e2e::Sandbox& box, Held&) {
+         const std::string path = box.path("fifo.mp3").string();
+         if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+         return std::vector<std::string>{"fifo.mp3"};
+       },
+       2, "", std::vector<std::string>{":type io-error", "fifo.mp3 at offset 0 (Illegal seek)"}},
   };
   for (const Case& c : cases)
     run_case(c);
