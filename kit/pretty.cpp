@@ -3,6 +3,7 @@
 #include <algorithm>  // lower_bound, max
 #include <cstdint>
 #include <cstring>  // memcpy
+#include <utility>  // exchange
 #include <vector>
 
 #include "kit/failure.hpp"
@@ -108,6 +109,11 @@ struct Item {
   Column end;
   Text body;                // texts only
   std::uint32_t tail_size;  // texts only: trailing whitespace, behind the body
+  // A text also stands for a block start without prefix right before it and
+  // a block end without suffix right behind it: neither takes a column, so
+  // all they do is set the block's column and write the pending whitespace.
+  BlockId starts = outermost;  // the block that starts here, if any
+  bool ends = false;           // a block ends here
 };
 
 }  // namespace
@@ -126,6 +132,8 @@ struct Printer::State {
   std::vector<Index> newlines;  // where the newline items stand in the queue
   std::vector<Block> blocks;
   BlockId innermost = outermost;
+  // A block start without prefix that waits for the text behind it.
+  BlockId deferred_start = outermost;
 
   explicit State(Settings s)
       : margin(static_cast<Column>(std::max(s.right_margin, 0))),
@@ -143,6 +151,8 @@ struct Printer::State {
     return at;
   }
   Text keep_measured(std::string_view t) {
+    // Most blocks have neither prefix nor suffix.
+    if (t.empty()) return Text{};
     return Text{keep(t), static_cast<std::uint32_t>(t.size()), columns_of(t, scan(t).ascii)};
   }
 
@@ -159,7 +169,9 @@ struct Printer::State {
       pending = tail_of(body, tail_size);
       return;
     }
-    append(Item{Kind::text, {}, outermost, 0, 0, body, tail_size}, body.columns + tail_size);
+    Item item{Kind::text, {}, outermost, 0, 0, body, tail_size};
+    item.starts = std::exchange(deferred_start, outermost);
+    append(item, body.columns + tail_size);
   }
 
   void receive_begin(std::string_view prefix, std::string_view suffix) {
@@ -173,7 +185,18 @@ struct Printer::State {
       b.column = column;
       return;
     }
+    queue_deferred_start();
+    if (b.prefix.size == 0) {
+      deferred_start = innermost;
+      return;
+    }
     append(Item{Kind::start, {}, innermost, 0, 0, {}, 0}, b.prefix.columns);
+  }
+
+  // A start that no text follows gets its own item.
+  void queue_deferred_start() {
+    const BlockId b = std::exchange(deferred_start, outermost);
+    if (b != outermost) append(Item{Kind::start, {}, b, 0, 0, {}, 0}, 0);
   }
 
   void receive_end() {
@@ -185,13 +208,19 @@ struct Printer::State {
       flush_pending();
       emit(b.suffix);
     } else {
-      append(Item{Kind::end, {}, innermost, 0, 0, {}, 0}, b.suffix.columns);
+      queue_deferred_start();
+      if (b.suffix.size == 0 && head < size() && queue.back().kind == Kind::text) {
+        queue.back().ends = true;
+      } else {
+        append(Item{Kind::end, {}, innermost, 0, 0, {}, 0}, b.suffix.columns);
+      }
     }
     innermost = parent;
   }
 
   void receive_newline(Newline kind) {
     queued = true;
+    queue_deferred_start();
     newlines.push_back(static_cast<Index>(queue.size()));
     append(Item{Kind::newline, kind, innermost, 0, 0, {}, 0}, 0);
   }
@@ -199,6 +228,7 @@ struct Printer::State {
   std::string receive_finish() {
     check(innermost == outermost, "every block ends before the output does",
           "innermost == outermost", unit);
+    queue_deferred_start();
     run_check();
     emit_items(head, size());
     flush_pending();
@@ -334,8 +364,10 @@ struct Printer::State {
     Block& block = blocks[item.block];
     switch (item.kind) {
       case Kind::text:
+        if (item.starts != outermost) blocks[item.starts].column = column;
         emit(item.body);
         pending = tail_of(item.body, item.tail_size);
+        if (item.ends) flush_pending();
         break;
       case Kind::start:
         emit(block.prefix);
