@@ -145,7 +145,7 @@ awk -F, -v rf="$rss_floor" -v rs="$rss_small" -v rb="$rss_big" \
     for (r = 1; r <= rounds; r++) q[r] = med[r, "4GiB"] / med[r, "small"]
     same = median(q, rounds)
     print ""
-    printf "goal: small within %.1fx of floor: %5.2fx      %s\n", max_ratio, ratio["small"],
+    printf "goal: small within %.2fx of floor: %5.2fx     %s\n", max_ratio, ratio["small"],
       (ratio["small"] <= max_ratio ? "met" : "MISSED")
     printf "goal: 4GiB same time as small:   %5.2fx\n", same
     worst = (rs > rb ? rs : rb)
