@@ -193,9 +193,9 @@ kit::Record parse(const kit::Buffer& frame, kit::Record record) {
 
   const std::int64_t v = version(header);
   const std::int64_t l = layer(header);
-  record = std::move(record).put(
-      keys::mpeg,
-      kit::Record{}.put(keys::header, std::move(header)).put(keys::version, v).put(keys::layer, l));
+  kit::Record mpeg = kit::Record{}.put(keys::header, std::move(header));
+  record =
+      std::move(record).put(keys::mpeg, std::move(mpeg).put(keys::version, v).put(keys::layer, l));
   // The reserved layer code leaves nothing to look up.
   if (v <= 0 || l <= 0) return record;
 

@@ -1,6 +1,5 @@
 #include "kit/edn.hpp"
 
-#include <algorithm>  // find_if
 #include <array>
 #include <cstdint>
 #include <span>
@@ -28,19 +27,23 @@ constexpr std::array<Escape, 7> escapes{{
     {'\b', "\\b"},
 }};
 
+void append_code_point(std::string& out, char32_t cp) {
+  for (const Escape& e : escapes) {
+    if (static_cast<char32_t>(e.c) == cp) {
+      out += e.text;
+      return;
+    }
+  }
+  utf8::append(out, cp);
+}
+
 void append_quoted(std::string& out, std::string_view utf8) {
   out += '"';
   auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size());
   while (!bytes.empty()) {
     const utf8::Unit u = utf8::next(bytes);
     bytes = bytes.subspan(u.length);
-    const auto* e = std::find_if(escapes.begin(), escapes.end(),
-                                 [&](const Escape& x) { return char32_t(x.c) == u.code_point; });
-    if (e != escapes.end()) {
-      out += e->text;
-    } else {
-      utf8::append(out, u.code_point);
-    }
+    append_code_point(out, u.code_point);
   }
   out += '"';
 }

@@ -34,7 +34,7 @@ inline constexpr std::string_view io = "io-error";
 
 class Failure : public std::exception {
  public:
-  Failure(std::string_view kind, std::optional<std::string> message, Place where,
+  Failure(std::string_view kind, std::optional<std::string> message, const Place& where,
           std::exception_ptr cause = nullptr);
 
   const std::string& kind() const noexcept { return kind_; }
@@ -53,7 +53,7 @@ class Failure : public std::exception {
 // Raises an assertion failure whose message reads
 // "Assert failed: <message>\n<condition>".
 [[noreturn]] void assertion_failed(std::string_view message, std::string_view condition,
-                                   Place where);
+                                   const Place& where);
 // The same unless `holds`, raised from the caller's place in `unit`. Only a
 // failed check builds anything, so a message that needs building belongs in
 // an explicit test before assertion_failed instead.

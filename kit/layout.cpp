@@ -10,7 +10,8 @@ namespace kit {
 namespace {
 constexpr std::string_view unit = "kit.layout";
 
-[[noreturn]] void outside(const Buffer& buf, std::int64_t offset, std::int64_t width, Place where) {
+[[noreturn]] void outside(const Buffer& buf, std::int64_t offset, std::int64_t width,
+                          const Place& where) {
   throw Failure(kinds::out_of_range,
                 "Field of " + std::to_string(width) + " bytes at offset " + std::to_string(offset) +
                     " lies outside a buffer of " + std::to_string(buf.capacity()) + " bytes",
