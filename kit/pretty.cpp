@@ -1,6 +1,6 @@
 #include "kit/pretty.hpp"
 
-#include <algorithm>  // lower_bound, max
+#include <algorithm>  // max
 #include <cstdint>
 #include <cstring>  // memcpy
 #include <utility>  // exchange
@@ -129,7 +129,8 @@ struct Printer::State {
   Column position = 0;
   std::vector<Item> queue;  // the items from `head` on are still to be written
   Index head = 0;
-  std::vector<Index> newlines;  // where the newline items stand in the queue
+  std::vector<Index> newlines;    // where the newline items stand in the queue
+  std::size_t newlines_from = 0;  // the first of them at or after `head`
   std::vector<Block> blocks;
   BlockId innermost = outermost;
   // A block start without prefix that waits for the text behind it.
@@ -169,9 +170,31 @@ struct Printer::State {
       pending = tail_of(body, tail_size);
       return;
     }
+    if (extends_last_text(body)) {
+      // Two texts with nothing between them that writes or decides are one.
+      Item& last = queue.back();
+      last.body.size += body.size;
+      last.body.columns += body.columns;
+      last.tail_size = tail_size;
+      last.ends = false;  // its end wrote an empty tail: nothing
+      position += body.columns + tail_size;
+      last.end = position;
+      if (!fits(head, size())) run_check();
+      return;
+    }
     Item item{Kind::text, {}, outermost, 0, 0, body, tail_size};
     item.starts = std::exchange(deferred_start, outermost);
     append(item, body.columns + tail_size);
+  }
+
+  // Whether the text whose body is `body` can join the last queued item: a
+  // text still to be written, without trailing whitespace, whose bytes lie
+  // right before these, with no block waiting to start between them.
+  bool extends_last_text(const Text& body) const {
+    if (head == size() || deferred_start != outermost) return false;
+    const Item& last = queue.back();
+    return last.kind == Kind::text && last.tail_size == 0 &&
+           last.body.at + last.body.size == body.at;
   }
 
   void receive_begin(std::string_view prefix, std::string_view suffix) {
@@ -257,11 +280,15 @@ struct Printer::State {
   bool fits(Index first, Index last) const { return column + width(first, last) < margin; }
 
   void run_check() {
-    while (head < size() && !fits(head, size()))
-      head = process(head, size());
+    while (head < size() && !fits(head, size())) {
+      while (newlines_from < newlines.size() && newlines[newlines_from] < head)
+        ++newlines_from;
+      head = process(head, size(), newlines_from);
+    }
     if (head == size()) {
       queue.clear();
       newlines.clear();
+      newlines_from = 0;
       head = 0;
     }
   }
@@ -276,8 +303,9 @@ struct Printer::State {
 
   // Lays out the list [first, last) as far as it must be and returns where
   // the items still to be written begin; those always run to `last`.
-  Index process(Index first, Index last) {
-    const auto at = std::lower_bound(newlines.begin(), newlines.end(), first);
+  // `from` is where in `newlines` the first newline at or after `first` is.
+  Index process(Index first, Index last, std::size_t from) {
+    const auto at = newlines.begin() + static_cast<std::ptrdiff_t>(from);
     const Index n = at == newlines.end() || *at >= last ? last : *at;
     emit_items(first, n);
     if (n == last) return last;
@@ -299,7 +327,7 @@ struct Printer::State {
     if (breaks) break_line(b);
     const Index rest = breaks ? n + 1 : n;
     if (fits(rest, last)) return rest;
-    const Index inner = process(n + 1, section_end);
+    const Index inner = process(n + 1, section_end, from + 1);
     if (inner != n + 1) return inner;
     emit_items(n + 1, section_end);
     return section_end;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cctype>  // isspace
+#include <cctype>    // isspace
+#include <iterator>  // size
+#include <random>
 #include <string>
 #include <string_view>
 
 #include "kit/failure.hpp"
 #include "kit/pretty.hpp"
+#include "pretty_reference.hpp"
 
 namespace {
 
@@ -209,4 +212,50 @@ TEST(pretty, refuses_a_block_end_without_a_start_and_a_text_with_a_line_feed) {
   EXPECT_THROW(unbalanced.end(), kit::Failure);
   Printer multiline;
   EXPECT_THROW(multiline.text("a\nb"), kit::Failure);
+}
+
+TEST(pretty, lays_out_any_stream_of_operations_as_the_rules_written_out_step_by_step_do) {
+  // Random streams of texts (with trailing whitespace and characters of one,
+  // two and four bytes), blocks with and without prefix and suffix, and
+  // newlines of every kind, at random margins.
+  constexpr std::string_view texts[] = {"a", "bb", "ccc ", "dddd  ",       " ",
+                                        "",  "\t", "x y",  "\u00e9\u00e9", "\U0001F600",
+                                        ",", ", ", ":",    "\"key\":",     "longer word"};
+  constexpr std::string_view fixes[] = {"", "", "", "(", "[", "{", "<<"};
+  std::mt19937 random(20261217);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  for (int stream = 0; stream < 20000; ++stream) {
+    const Settings settings{static_cast<int>(pick(40) + 5), static_cast<int>(pick(30))};
+    Printer tuned(settings);
+    pretty_reference::Printer reference(settings);
+    int depth = 0;
+    const std::size_t operations = pick(60);
+    for (std::size_t i = 0; i < operations; ++i) {
+      const std::size_t roll = pick(10);
+      if (roll < 4) {
+        const std::string_view t = texts[pick(std::size(texts))];
+        tuned.text(t);
+        reference.text(t);
+      } else if (roll < 6) {
+        const std::string_view prefix = fixes[pick(std::size(fixes))];
+        const std::string_view suffix = fixes[pick(std::size(fixes))];
+        tuned.begin(prefix, suffix);
+        reference.begin(prefix, suffix);
+        ++depth;
+      } else if (roll < 8 && depth > 0) {
+        tuned.end();
+        reference.end();
+        --depth;
+      } else {
+        const auto kind = static_cast<Newline>(pick(4));
+        tuned.newline(kind);
+        reference.newline(kind);
+      }
+    }
+    for (; depth > 0; --depth) {
+      tuned.end();
+      reference.end();
+    }
+    ASSERT_EQ(tuned.finish(), reference.finish()) << "stream " << stream;
+  }
 }
