@@ -44,8 +44,10 @@ class Name {
   // Keys are mostly the very same constant, so equal addresses decide most
   // comparisons before any character is looked at.
   friend constexpr bool operator==(const Name& a, const Name& b) {
+    // Otherwise the last characters tell most keys of one unit apart.
     return a.full_.size() == b.full_.size() &&
-           (a.full_.data() == b.full_.data() || a.full_ == b.full_);
+           (a.full_.data() == b.full_.data() || a.full_.empty() ||
+            (a.full_.back() == b.full_.back() && a.full_ == b.full_));
   }
 
  private:
