@@ -37,3 +37,22 @@ TEST(crc16, leaves_zero_when_a_message_is_followed_by_its_own_crc_low_byte_first
   message.push_back(static_cast<std::uint8_t>(crc >> 8));
   EXPECT_EQ(kit::crc16_arc(message), 0);
 }
+
+TEST(crc16, agrees_with_the_bit_by_bit_definition_at_every_length) {
+  const auto bitwise = [](const std::vector<std::uint8_t>& data) {
+    std::uint16_t reg = 0;
+    for (const std::uint8_t b : data) {
+      reg ^= b;
+      for (int bit = 0; bit < 8; ++bit)
+        reg = static_cast<std::uint16_t>((reg & 1u) ? (reg >> 1) ^ 0xA001 : reg >> 1);
+    }
+    return reg;
+  };
+  std::vector<std::uint8_t> data;
+  std::uint32_t seed = 2026;
+  for (int length = 0; length <= 200; ++length) {
+    EXPECT_EQ(kit::crc16_arc(data), bitwise(data)) << "length " << length;
+    seed = seed * 1664525u + 1013904223u;
+    data.push_back(static_cast<std::uint8_t>(seed >> 24));
+  }
+}
