@@ -13,9 +13,12 @@
 // that still does not fit is decided the same way, recursively. Breaking a
 // block marks every enclosing block broken.
 //
-// Cost: each arriving item may scan the queue, so O(items x queue length);
-// the queue stays about one line long. Items are plain data: every text they
-// write lives in one buffer, and each text is measured once, when it arrives.
+// Cost: each arriving item may scan the queue's newlines, so O(items x queue
+// length); the queue stays about one line long. Items are plain data: every
+// text they write lives in one buffer, and each text is measured once, when
+// it arrives. A block start without prefix or an end without suffix takes no
+// column, so it rides on the text beside it instead of queuing an item, and
+// a text joins the text before it when nothing lies between them.
 //
 // Deviations from XP: a section is judged on the items queued so far, not on
 // the whole section; a newline still queued when the rest fits is written

@@ -2,7 +2,6 @@
 
 #include <algorithm>  // stable_sort
 #include <array>
-
 #include <cmath>
 #include <cstdio>   // snprintf
 #include <cstdlib>  // strtod

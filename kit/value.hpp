@@ -19,32 +19,31 @@ namespace kit {
 class Name {
  public:
   constexpr Name() = default;
-  // "sonavik.mpeg/bit-rate" is `bit-rate` qualified by `sonavik.mpeg`;
-  // a text without a slash is unqualified.
-  constexpr Name(
-      std::string_view full)  // NOLINT(google-explicit-constructor): keys read as literals
-      : full_(full) {
+  // "sonavik.mpeg/bit-rate" is `bit-rate` qualified by `sonavik.mpeg`; a text
+  // without a slash is unqualified. Implicit, so that keys read as literals.
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  constexpr Name(std::string_view full) : full_(full) {
     if (const auto slash = full.find('/'); slash != std::string_view::npos && slash > 0) {
       unit_size_ = slash;
-      text_at_ = slash + 1;
     }
   }
-  constexpr Name(const char* full)  // NOLINT(google-explicit-constructor)
-      : Name(std::string_view(full)) {}
+  // NOLINTNEXTLINE(google-explicit-constructor)
+  constexpr Name(const char* full) : Name(std::string_view(full)) {}
   // A temporary's text would be gone before the record that holds the name.
   Name(std::string&&) = delete;
 
-  constexpr std::string_view unit() const {
-    return full_.substr(0, unit_size_);
-  }  // empty: unqualified
-  constexpr std::string_view text() const { return full_.substr(text_at_); }
-  constexpr std::string_view full() const { return full_; }
   constexpr bool qualified() const { return unit_size_ > 0; }
+  // Empty when unqualified.
+  constexpr std::string_view unit() const { return full_.substr(0, unit_size_); }
+  constexpr std::string_view text() const {
+    return qualified() ? full_.substr(unit_size_ + 1) : full_;
+  }
+  constexpr std::string_view full() const { return full_; }
 
   // Keys are mostly the very same constant, so equal addresses decide most
-  // comparisons before any character is looked at.
+  // comparisons before any character is looked at; otherwise the last
+  // characters tell most keys of one unit apart.
   friend constexpr bool operator==(const Name& a, const Name& b) {
-    // Otherwise the last characters tell most keys of one unit apart.
     return a.full_.size() == b.full_.size() &&
            (a.full_.data() == b.full_.data() || a.full_.empty() ||
             (a.full_.back() == b.full_.back() && a.full_ == b.full_));
@@ -53,7 +52,6 @@ class Name {
  private:
   std::string_view full_;
   std::size_t unit_size_ = 0;
-  std::size_t text_at_ = 0;
 };
 
 // Unqualified names first; then by qualifier, then by text, byte by byte,
