@@ -46,10 +46,27 @@ void close_quietly(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
+// ::open for reading. A blocking open of a FIFO waits until some process
+// opens it for writing, possibly for ever; opened without blocking it returns
+// at once, and clearing the flag then makes every read block as before (no
+// effect on regular files).
+int open_without_waiting(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fd;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    close_quietly(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 File File::open_read(const std::string& path) {
-  const int fd = open_descriptor(path);
+  const int fd = open_without_waiting(path);
   if (fd < 0) {
     throw Failure(kinds::file_not_found, with_reason(path, errno), Place::here(unit));
   }
@@ -127,25 +144,6 @@ void write_file(const std::string& path, std::string_view text) {
     const int error = errno;
     throw Failure(kinds::io, with_reason("Cannot close " + path, error), Place::here(unit));
   }
-}
-
-// Kept below the code that raises failures: their reports carry its line
-// numbers.
-int File::open_descriptor(const std::string& path) {
-  // A blocking open of a FIFO waits until some process opens it for writing,
-  // possibly for ever. Opened without blocking it returns at once; clearing
-  // the flag then makes every read block as before (no effect on regular
-  // files).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fd;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    close_quietly(fd);
-    errno = error;
-    return -1;
-  }
-  return fd;
 }
 
 }  // namespace kit::io

@@ -37,9 +37,6 @@ class File {
 
  private:
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  // ::open for reading that does not wait for a writer on a FIFO; the
-  // descriptor it returns blocks on reads like any other.
-  static int open_descriptor(const std::string& path);
   int fd_;
   std::string path_;
 };
