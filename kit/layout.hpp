@@ -10,7 +10,6 @@
 #include <stdexcept>  // invalid_argument, for a field name that a layout lacks
 #include <string_view>
 #include <utility>  // forward
-#include <vector>
 
 #include "kit/value.hpp"
 

@@ -3,6 +3,13 @@
 namespace kit::utf8 {
 
 namespace {
+// Every byte below 0x80: each byte is then one character.
+bool is_ascii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -100,12 +107,6 @@ std::vector<std::string_view> split(std::string_view text) {
     at += u.length;
   }
   return out;
-}
-
-bool is_ascii(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
 }
 
 std::size_t utf16_length(std::string_view text) {

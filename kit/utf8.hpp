@@ -34,9 +34,6 @@ std::vector<std::string_view> split(std::string_view text);
 
 void append(std::string& out, char32_t cp);
 
-// True when every byte is below 0x80: each byte is then one character.
-bool is_ascii(std::string_view text);
-
 // Length in UTF-16 code units.
 std::size_t utf16_length(std::string_view text);
 
